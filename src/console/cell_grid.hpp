@@ -1,0 +1,73 @@
+// The 80 x 25 text screen: cells of code, text colour and background, a cursor and the
+// current colours, written by the rules of a PC console.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+/// One screen cell: a code page 437 code in its colours.
+struct Cell {
+    std::uint8_t code = ' ';
+    std::uint8_t fg = 7;
+    std::uint8_t bg = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+/// The screen in memory; every write the editor makes lands here first.
+class CellGrid {
+public:
+    CellGrid();
+
+    void set_text_colour(int colour) { fg_ = static_cast<std::uint8_t>(colour & 7); }
+    void set_background(int colour) { bg_ = static_cast<std::uint8_t>(colour & 7); }
+    int text_colour() const { return fg_; }
+    int background() const { return bg_; }
+
+    /// Places the cursor; a position off the screen is ignored.
+    void place_cursor(int column, int row);
+    int cursor_column() const { return column_; }
+    int cursor_row() const { return row_; }
+
+    /// Writes one code at the cursor and moves on; 7, 8, 10 and 13 are acted on, not drawn.
+    /// Returns true for the bell (code 7), which the console sounds.
+    bool put(std::uint8_t code);
+    /// Writes each code of `text` as put() does; returns the number of bells among them.
+    int write(std::string_view text);
+
+    /// Every cell blank in the current colours; the cursor at column 1, row 1.
+    void clear();
+
+    const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+
+    /// Row `row` as UTF-8 text of its 80 glyphs.
+    std::string row_text(int row) const;
+    /// The codes of `length` cells of `row` from `column`, as raw bytes.
+    std::string codes(int column, int row, int length) const;
+    /// The whole screen, one row_text per line.
+    std::string to_string() const;
+
+    /// Counts every change of a cell, so a presenter can tell quickly that nothing changed.
+    std::uint64_t version() const { return version_; }
+
+private:
+    static constexpr std::size_t index(int column, int row) {
+        return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+    }
+    void scroll_up();
+
+    std::array<Cell, kColumns * kRows> cells_{};
+    int column_ = 1;
+    int row_ = 1;
+    std::uint8_t fg_ = 7;
+    std::uint8_t bg_ = 0;
+    std::uint64_t version_ = 0;
+};
+
+}  // namespace console

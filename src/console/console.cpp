@@ -1,0 +1,157 @@
+// Keyboard, word and answer entry, tone and output, implemented once for every backend.
+#include "console/console.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+namespace console {
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kLineFeed = 10;
+constexpr int kEscape = 27;
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr std::size_t kWordLimit = 79;
+// The answer is echoed from column 25 up to column 60, which the prompt's blanking covers.
+constexpr std::size_t kAnswerLimit = 36;
+
+bool ends_line(int key) { return key == kEnter || key == kLineFeed; }
+bool ends_word(int key) { return key == ' ' || key == kTab || ends_line(key); }
+
+}  // namespace
+
+void Console::write_text(std::string_view text) {
+    const int bells = grid_.write(text);
+    for (int i = 0; i < bells; ++i) backend_.bell();
+}
+
+void Console::write_format(const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length <= 0) return;
+    const auto size = static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length)
+                                                                        : sizeof buffer - 1;
+    write_text(std::string_view(buffer, size));
+}
+
+int Console::next_key() {
+    for (;;) {
+        backend_.present(grid_);
+        const int key = backend_.read_key();
+        if (key == kEndOfInput) throw InputClosed();
+        if (key == kForeignKey) {
+            beep();
+            continue;
+        }
+        return key;
+    }
+}
+
+int Console::read_key() {
+    if (pending_scan_ >= 0) {
+        const int scan_code = pending_scan_;
+        pending_scan_ = -1;
+        return scan_code;
+    }
+    const int key = next_key();
+    if (key & kExtended) {
+        pending_scan_ = key & 0xFF;
+        return 0;
+    }
+    return key;
+}
+
+void Console::read_word(Text& word) {
+    std::size_t length = 0;
+    for (;;) {
+        const int key = next_key();
+        if (key & kExtended) continue;
+        if (key == kEscape) {
+            word.fill(0);
+            return;
+        }
+        if (ends_word(key)) {
+            if (length == 0) continue;
+            return;
+        }
+        if (key == kBackspace) {
+            if (length == 0) continue;
+            word[--length] = 0;
+            grid_.put(kBackspace);
+            grid_.put(' ');
+            grid_.put(kBackspace);
+            continue;
+        }
+        if (length == kWordLimit) {
+            beep();
+            continue;
+        }
+        word[length++] = static_cast<char>(key);
+        grid_.put(static_cast<std::uint8_t>(key));
+    }
+}
+
+int Console::read_answer() {
+    std::array<char, kAnswerLimit> line{};
+    std::size_t length = 0;
+    for (;;) {
+        const int key = next_key();
+        if (key & kExtended) continue;
+        if (ends_line(key) || key == kEscape) {
+            return length == 0 || key == kEscape ? '\n' : static_cast<unsigned char>(line[0]);
+        }
+        if (key == kBackspace) {
+            if (length == 0) continue;
+            --length;
+            grid_.put(kBackspace);
+            grid_.put(' ');
+            grid_.put(kBackspace);
+            continue;
+        }
+        if (length == kAnswerLimit) {
+            beep();
+            continue;
+        }
+        line[length++] = static_cast<char>(key);
+        grid_.put(static_cast<std::uint8_t>(key));
+    }
+}
+
+void Console::start_tone(int /*frequency*/) { backend_.bell(); }
+
+void Console::wait(int milliseconds) {
+    backend_.present(grid_);
+    backend_.wait(milliseconds);
+}
+
+void Console::beep() {
+    start_tone(500);
+    wait(500);
+    stop_tone();
+}
+
+void Console::print(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Console::exit(int status) {
+    backend_.present(grid_);
+    exited_ = true;
+    exit_status_ = status;
+}
+
+}  // namespace console

@@ -1,0 +1,75 @@
+// The console services the editor calls, over a cell grid and a backend.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+#include "console/backend.hpp"
+#include "console/cell_grid.hpp"
+
+namespace console {
+
+/// Thrown by the key reads when the keyboard has no more keys to give.
+class InputClosed : public std::exception {
+public:
+    const char* what() const noexcept override { return "input closed"; }
+};
+
+/// An entry buffer of the dialogs: 79 characters and a closing zero byte.
+using Text = std::array<char, 80>;
+
+class Console {
+public:
+    explicit Console(Backend& backend) : backend_(backend) {}
+
+    CellGrid& grid() { return grid_; }
+    const CellGrid& grid() const { return grid_; }
+
+    void set_text_colour(int colour) { grid_.set_text_colour(colour); }
+    void set_background(int colour) { grid_.set_background(colour); }
+    /// Places the cursor at `column` 1..80, `row` 1..25; off the screen it is ignored.
+    void place_cursor(int column, int row) { grid_.place_cursor(column, row); }
+    /// Writes text at the cursor in the current colours.
+    void write_text(std::string_view text);
+    /// Writes printf-formatted text at the cursor in the current colours.
+    void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Every cell blank in the current colours, the cursor at column 1, row 1.
+    void clear_screen() { grid_.clear(); }
+
+    /// Waits for a key without echo: an ordinary key's code, or 0 and then the scan code.
+    int read_key();
+    /// Reads one word with echo into `word` (which the caller has zeroed); Escape gives an
+    /// empty word. The key that ends the word is consumed.
+    void read_word(Text& word);
+    /// Reads the answer line typed after the save prompt and gives its first character, or
+    /// '\n' for an empty line.
+    int read_answer();
+
+    void start_tone(int frequency);
+    void wait(int milliseconds);
+    void stop_tone() {}
+    /// The refusal of a key: a 500 Hz tone for 500 ms.
+    void beep();
+
+    /// Writes `text` to standard output.
+    static void print(std::string_view text);
+
+    /// Shows the final screen and records the exit status; the caller returns from the run.
+    void exit(int status);
+    bool exited() const { return exited_; }
+    int exit_status() const { return exit_status_; }
+
+private:
+    /// The next key from the backend, with characters foreign to the keyboard refused.
+    int next_key();
+
+    Backend& backend_;
+    CellGrid grid_;
+    int pending_scan_ = -1;
+    bool exited_ = false;
+    int exit_status_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,76 @@
+// Scan code to command, one line each.
+#include "core/commands.hpp"
+
+#include <array>
+
+#include "console/backend.hpp"
+#include "core/startup.hpp"
+#include "dialogs/go_to_address.hpp"
+#include "dialogs/numbers.hpp"
+#include "pages/files.hpp"
+#include "pages/page_store.hpp"
+#include "pages/saving.hpp"
+
+namespace morvant {
+
+namespace {
+
+namespace scan = console::scan;
+
+void new_file_command(Editor& e) {
+    new_file(e);
+    if (e.entry_text[0] != 0) open_file(e);
+}
+
+void home(Editor& e) {
+    e.cursor_col = 0;
+    e.hex_pos = 0;
+}
+
+void end(Editor& e) {
+    e.cursor_col = 15;
+    e.hex_pos = 45;
+}
+
+void up(Editor& e) { e.cursor_row -= 1; }
+void down(Editor& e) { e.cursor_row += 1; }
+void page_up(Editor& e) { move_page(e, -1); }
+void page_down(Editor& e) { move_page(e, +1); }
+
+using Command = void (*)(Editor&);
+
+struct Binding {
+    int scan_code;
+    Command command;
+};
+
+// Scan codes without a line here (F1, F3, F8, Left, Right, Insert, Delete, keys with Alt or
+// Ctrl held, ...) do nothing: F3, Left and Right are the key loop's own.
+constexpr std::array<Binding, 13> kCommands = {{
+    {scan::kF2, save_page},
+    {scan::kF4, go_to_address},
+    {scan::kF5, show_number},
+    {scan::kF6, show_number},
+    {scan::kF7, input_number},
+    {scan::kF9, new_file_command},
+    {scan::kF10, quit_editor},
+    {scan::kHome, home},
+    {scan::kUp, up},
+    {scan::kPgUp, page_up},
+    {scan::kEnd, end},
+    {scan::kDown, down},
+    {scan::kPgDn, page_down},
+}};
+
+}  // namespace
+
+void do_command(Editor& e) {
+    for (const auto& binding : kCommands) {
+        if (binding.command != nullptr && binding.scan_code == e.key_code) {
+            binding.command(e);
+            return;
+        }
+    }
+}
+
+}  // namespace morvant

@@ -1,0 +1,77 @@
+// Start-up, the usage text and leaving the editor.
+#include "core/startup.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/key_loop.hpp"
+#include "pages/files.hpp"
+#include "pages/saving.hpp"
+#include "screen/frame.hpp"
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+void print_usage() {
+    char credit[96];
+    struct stat self {};
+    if (::stat("/proc/self/exe", &self) == 0) {
+        std::snprintf(credit, sizeof credit, " morvant 1.0, 2026-12-22, %lld bytes.\n",
+                      static_cast<long long>(self.st_size));
+    } else {
+        std::snprintf(credit, sizeof credit, " morvant 1.0, 2026-12-22.\n");
+    }
+    console::Console::print(" `MORVANT`  -  minieditor for (existing) binary files.\n");
+    console::Console::print(credit);
+    console::Console::print(" usage: morvant1.exe <filename.ext>\n");
+    console::Console::print(" Use program `TALPO` for more!\n");
+    console::Console::print("\n");
+}
+
+void init_screen(Editor& e) {
+    e.cursor_row = 0;
+    e.cursor_col = 0;
+    e.hex_pos = 0;
+    e.changed = 0;
+    e.bank_page = 0;
+    e.bank = 0;
+    draw_frame(e);
+}
+
+int run_editor(Editor& e, const char* name) {
+    e.file_name.fill(0);
+    std::strncpy(e.file_name.data(), name, kNameLimit);
+    try {
+        init_screen(e);
+        open_file(e);
+    } catch (const console::InputClosed&) {
+        return kInputClosedStatus;
+    }
+    return resume_editor(e);
+}
+
+int resume_editor(Editor& e) {
+    try {
+        key_loop(e);
+    } catch (const console::InputClosed&) {
+        // The keyboard is gone (a hangup): end at once, writing nothing.
+        return kInputClosedStatus;
+    }
+    return e.console.exit_status();
+}
+
+void quit_editor(Editor& e) {
+    using namespace layout;
+    ask_save(e);
+    if (e.changed != 0) return;
+    e.file_handle.close();
+    e.console.set_text_colour(colour::kLightGrey);
+    e.console.set_background(colour::kBlack);
+    e.console.clear_screen();
+    e.finished = true;
+    e.console.exit(0);
+}
+
+}  // namespace morvant

@@ -1,0 +1,39 @@
+// The go-to-address dialog.
+#include "dialogs/go_to_address.hpp"
+
+#include "dialogs/conversions.hpp"
+#include "pages/page_store.hpp"
+#include "pages/saving.hpp"
+#include "screen/frame.hpp"
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+void go_to_address(Editor& e) {
+    using namespace layout;
+    auto& c = e.console;
+    e.entry_text.fill(0);
+    clear_box(e);
+    c.place_cursor(kDialogTitleColumn, kDialogTitleRow);
+    c.write_text("GO TO ADDRESS");
+    c.place_cursor(kPromptColumn, kFirstPromptRow);
+    c.write_text("address: ");
+    c.read_word(e.entry_text);
+    clear_box(e);
+    if (e.entry_text[0] == 0) return;
+    const std::int32_t address = decimal_value(e.entry_text.data());
+    // A negative address names no byte of the file: ignored like one beyond its end.
+    if (address < 0 || address > e.file_length) return;
+    ask_save(e);
+    if (e.changed != 0) return;
+    e.bank = address / 65536;
+    const std::int32_t in_bank = address - e.bank * 65536;
+    e.bank_page = in_bank / 256;
+    const std::int32_t offset = in_bank % 256;
+    e.cursor_row = static_cast<std::int16_t>(offset / 16);
+    e.cursor_col = static_cast<std::int16_t>(offset % 16);
+    e.hex_pos = static_cast<std::int16_t>(e.cursor_col * 3);
+    move_page(e, 0);
+}
+
+}  // namespace morvant

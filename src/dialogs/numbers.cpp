@@ -1,0 +1,89 @@
+// The number view and the number entry, along the cell walk from the cursor.
+#include "dialogs/numbers.hpp"
+
+#include <cstdio>
+
+#include "dialogs/conversions.hpp"
+#include "screen/frame.hpp"
+#include "screen/layout.hpp"
+#include "screen/page_view.hpp"
+
+namespace morvant {
+
+namespace {
+
+// The cells from the cursor on, row after row, into the next page's first row: a number of
+// at most four bytes always lies wholly in the buffer.
+std::uint8_t& walk_cell(Editor& e, int i) {
+    const int index = e.cursor_row * kRowBytes + e.cursor_col + i;
+    return e.page_buffer[static_cast<std::size_t>(index / kRowBytes)]
+                        [static_cast<std::size_t>(index % kRowBytes)];
+}
+
+}  // namespace
+
+void show_number(Editor& e) {
+    using namespace layout;
+    auto& c = e.console;
+    clear_box(e);
+    c.place_cursor(kNumberViewColumn, kDialogTitleRow);
+    const int n = (e.key_code - 0x3E) * 2;
+    for (int i = 0; i < n; ++i) e.number_bytes[static_cast<std::size_t>(i)] = walk_cell(e, i);
+    if (n == 2) {
+        const auto value =
+            static_cast<std::int16_t>(e.number_bytes[0] | (e.number_bytes[1] << 8));
+        c.write_format("%i", value);
+    } else if (n == 4) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(e.number_bytes[0]) |
+                                   static_cast<std::uint32_t>(e.number_bytes[1]) << 8 |
+                                   static_cast<std::uint32_t>(e.number_bytes[2]) << 16 |
+                                   static_cast<std::uint32_t>(e.number_bytes[3]) << 24;
+        char text[64];
+        format_real(bits, text, sizeof text);
+        c.write_text(text);
+    }
+}
+
+void input_number(Editor& e) {
+    using namespace layout;
+    auto& c = e.console;
+    clear_box(e);
+    c.place_cursor(kDialogTitleColumn, kDialogTitleRow);
+    c.write_text("INPUT NUMBER");
+    c.place_cursor(kPromptColumn, kFirstPromptRow);
+    c.write_text("type (I/R):");
+    int type = c.read_key();
+    // An extended key is taken whole: its scan code must not reach the key loop.
+    if (type == 0) c.read_key();
+    if (type > 96) type -= 32;
+    const int n = ((type - 64) * 2) / 9;
+    if (n < 0) {
+        clear_box(e);
+        return;
+    }
+    c.place_cursor(kPromptColumn, kSecondPromptRow);
+    c.write_text("number: ");
+    e.entry_text.fill(0);
+    c.read_word(e.entry_text);
+    clear_box(e);
+    if (e.entry_text[0] == 0) return;
+    if (n == 2) {
+        const auto value = static_cast<std::uint32_t>(decimal_value(e.entry_text.data()));
+        e.number_bytes[0] = static_cast<std::uint8_t>(value & 0xFF);
+        e.number_bytes[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    } else if (n == 4) {
+        const std::uint32_t bits = real_bits(e.entry_text.data());
+        for (int i = 0; i < 4; ++i) {
+            e.number_bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+        }
+    } else {
+        return;
+    }
+    // The presence flags stay: a byte written into an absent cell is neither shown nor saved.
+    for (int i = 0; i < n; ++i) walk_cell(e, i) = e.number_bytes[static_cast<std::size_t>(i)];
+    e.changed = 1;
+    clear_box(e);
+    draw_page(e);
+}
+
+}  // namespace morvant

@@ -1,0 +1,56 @@
+// Page moves and loads; a load is one read of the page and the next page's first row.
+#include "pages/page_store.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "pages/saving.hpp"
+#include "screen/page_view.hpp"
+
+namespace morvant {
+
+void move_page(Editor& e, int delta) {
+    ask_save(e);
+    if (e.changed != 0) return;
+    e.bank_page += delta;
+    if (e.bank_page > 255) {
+        e.bank_page = 0;
+        e.bank += 1;
+    }
+    if (e.bank_page < 0) {
+        e.bank_page = 255;
+        e.bank -= 1;
+    }
+    if (e.bank < 0) {
+        e.bank = 0;
+        e.bank_page = 0;
+    }
+    // Beyond this page the addresses no longer fit in 31 bits: the move stops here.
+    if (e.bank > kLastBank) {
+        e.bank = kLastBank;
+        e.bank_page = 255;
+    }
+    load_page(e);
+    draw_page(e);
+}
+
+void load_page(Editor& e) {
+    constexpr std::size_t kCells = kBufferRows * kRowBytes;
+    const std::int64_t base = page_base(e);
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(kAddressLimit - base, 0, kCells));
+    std::array<std::uint8_t, kCells> bytes{};
+    ssize_t got = wanted > 0 ? e.file_handle.read_at(base, bytes.data(), wanted) : 0;
+    // A failed read counts as the end of the file: nothing of it is shown or saved back.
+    if (got < 0) got = 0;
+    const auto count = static_cast<std::size_t>(got);
+    for (std::size_t i = 0; i < kCells; ++i) {
+        const std::size_t r = i / kRowBytes;
+        const std::size_t k = i % kRowBytes;
+        e.present[r][k] = i < count ? 1 : 0;
+        // An absent cell keeps the byte it held.
+        if (i < count) e.page_buffer[r][k] = bytes[i];
+    }
+}
+
+}  // namespace morvant

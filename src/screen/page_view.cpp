@@ -1,0 +1,101 @@
+// Drawing the page from the page buffer.
+#include "screen/page_view.hpp"
+
+#include <string_view>
+
+#include "screen/layout.hpp"
+#include "screen/status.hpp"
+
+namespace morvant {
+
+using namespace layout;
+
+char hex_digit(int value) {
+    if (value < 10) return static_cast<char>('0' + value);
+    return static_cast<char>(static_cast<unsigned char>(value + 55));
+}
+
+int to_hex6(console::Text& buffer, std::int32_t value) {
+    buffer.fill(0);
+    int index = 0;
+    std::int32_t divisor = 1048576;
+    for (int i = 0; i < 5; ++i) {
+        const std::int32_t q = value / divisor;
+        value %= divisor;
+        divisor /= 16;
+        buffer[static_cast<std::size_t>(i)] = hex_digit(q);
+        if (q > 0 && index == 0) index = i;
+    }
+    buffer[5] = hex_digit(value);
+    return index == 0 ? 5 : index;
+}
+
+int two_digit_form(console::Text& buffer, std::uint8_t byte) {
+    const int index = to_hex6(buffer, byte);
+    return index == 5 ? 4 : index;
+}
+
+void write_char_cell(Editor& e, std::uint8_t byte) {
+    auto& c = e.console;
+    c.set_text_colour(colour::kBlack);
+    if (byte >= 7 && byte <= 13) {
+        // The console acts on these codes instead of drawing them: show them as letters.
+        c.set_background(colour::kCyan);
+        c.grid().put(static_cast<std::uint8_t>(byte + 64));
+    } else {
+        c.set_background(colour::kLightGrey);
+        c.grid().put(byte);
+    }
+}
+
+void draw_page(Editor& e) {
+    auto& c = e.console;
+    const std::int64_t base = page_base(e);
+    for (int r = 0; r < kPageRows; ++r) {
+        const int row = data_row(r);
+        c.set_text_colour(colour::kBrown);
+        c.set_background(colour::kLightGrey);
+        c.place_cursor(1, row);
+        c.grid().put(static_cast<std::uint8_t>(kFrameBar));
+        for (int k = 0; k < kRowBytes; ++k) {
+            const bool is_present = e.present[r][k] != 0;
+            const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
+            console::Text hex{};
+            const int index = two_digit_form(hex, value);
+            c.set_text_colour(colour::kBlack);
+            c.set_background(colour::kLightGrey);
+            c.place_cursor(hex_column(3 * k), row);
+            c.write_text(std::string_view(&hex[static_cast<std::size_t>(index)], 2));
+            c.place_cursor(char_column(k), row);
+            if (is_present) {
+                write_char_cell(e, value);
+            } else {
+                c.set_text_colour(colour::kMagenta);
+                c.grid().put(static_cast<std::uint8_t>(kAbsentBlock));
+            }
+        }
+        const std::int64_t row_address = base + 16 * r;
+        c.set_text_colour(colour::kBlack);
+        c.set_background(colour::kLightGrey);
+        if (row_address < (std::int64_t{1} << 28)) {
+            to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
+            if (c.grid().at(kWideLabelColumn, row).code != ':') {
+                // A wide label of an earlier page covered the frame's colon.
+                c.set_text_colour(colour::kBrown);
+                c.place_cursor(kWideLabelColumn, row);
+                c.write_text(":");
+                c.set_text_colour(colour::kBlack);
+            }
+            c.place_cursor(kLabelColumn, row);
+            c.write_text(std::string_view(e.entry_text.data(), 6));
+            c.write_text("0");
+        } else {
+            // Rows from 2^28 on need eight hex digits; they take the colon's column too.
+            c.place_cursor(kWideLabelColumn, row);
+            c.write_format("%08llX", static_cast<unsigned long long>(row_address));
+        }
+    }
+    show_status(e);
+}
+
+}  // namespace morvant

@@ -1,0 +1,29 @@
+// Writing the status values.
+#include "screen/status.hpp"
+
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+using namespace layout;
+
+void show_status(Editor& e) {
+    auto& c = e.console;
+    c.set_text_colour(colour::kBlack);
+    c.set_background(colour::kLightGrey);
+    // Blanking first, so a shorter value leaves no digits of a longer one behind.
+    c.place_cursor(kStatusColumn, kStatusAddressRow);
+    c.write_format("%*s", kStatusWidth, "");
+    c.place_cursor(kStatusColumn, kStatusAddressRow);
+    c.write_format("%lld", static_cast<long long>(cursor_address(e)));
+    c.place_cursor(kStatusColumn, kStatusValueRow);
+    c.write_format("%*s", kStatusWidth, "");
+    c.place_cursor(kStatusColumn, kStatusValueRow);
+    if (e.present[e.cursor_row][e.cursor_col] != 0) {
+        c.write_format("%d", e.page_buffer[e.cursor_row][e.cursor_col]);
+    } else {
+        c.write_text("EOF");
+    }
+}
+
+}  // namespace morvant

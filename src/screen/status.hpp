@@ -1,0 +1,11 @@
+// The status lines: the cursor's address and the byte under it.
+#pragma once
+
+#include "core/editor.hpp"
+
+namespace morvant {
+
+/// Rewrites the cursor's address on row 21 and its byte, or "EOF", on row 22.
+void show_status(Editor& e);
+
+}  // namespace morvant
