@@ -129,6 +129,8 @@ void hex_mode_pass(Editor& e) {
         if (e.hex_pos % 3 != 2) type_hex_digit(e, digit);
     } else if (e.key_code == scan::kF3) {
         e.edit_mode = EditMode::character;
+        // The character cursor stands on the byte whose hex field held the cursor.
+        e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
         return;
     } else if (e.key_code == scan::kLeft) {
         e.hex_pos -= 1;

@@ -1,0 +1,206 @@
+// Typing in hex and character mode, and the cursor's wrap within the page.
+#include <gtest/gtest.h>
+
+#include "screen/layout.hpp"
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+TEST(KeyLoopTest, StartsInHexModeOnTheFirstByte) {
+    Session s("A");
+    s.run();
+    const auto& e = s.editor();
+    EXPECT_EQ(e.edit_mode, EditMode::hex);
+    EXPECT_EQ(e.cursor_row, 0);
+    EXPECT_EQ(e.cursor_col, 0);
+    EXPECT_EQ(e.hex_pos, 0);
+    EXPECT_EQ(e.changed, 0);
+    EXPECT_EQ(s.grid().cursor_column(), 15);
+    EXPECT_EQ(s.grid().cursor_row(), 3);
+    EXPECT_EQ(s.status_address(), "0");
+    EXPECT_EQ(s.status_value(), "65");
+}
+
+struct HexCase {
+    const char* name;
+    std::string content;
+    const char* keys;
+    int byte;          // the first byte afterwards
+    int hex_pos;       // cursor afterwards
+    const char* pair;  // hex pair of byte 0 as shown
+    std::uint8_t glyph;
+    int glyph_bg;
+};
+
+class HexTyping : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(HexTyping, ChangesTheByteTheScreenAndTheCursor) {
+    const auto& c = GetParam();
+    Session s(c.content);
+    s.run(c.keys);
+    const auto& e = s.editor();
+    EXPECT_EQ(e.page_buffer[0][0], c.byte);
+    EXPECT_EQ(e.present[0][0], 1);
+    EXPECT_EQ(e.changed, 1);
+    EXPECT_EQ(e.hex_pos, c.hex_pos);
+    EXPECT_EQ(s.codes(15, 3, 2), c.pair);
+    EXPECT_EQ(s.cell(64, 3).code, c.glyph);
+    EXPECT_EQ(s.cell(64, 3).bg, c.glyph_bg);
+    EXPECT_EQ(s.cell(64, 3).fg, 0);
+    EXPECT_EQ(s.file(), c.content) << "nothing is written before a save";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexTyping,
+    ::testing::Values(HexCase{"HighDigitOfAbsentCell", "", "a", 0xA0, 1, "A0", 0xA0, 7},
+                      HexCase{"LowDigit", "A", "Right 7", 0x47, 3, "47", 'G', 7},
+                      HexCase{"ZeroThenD", "x", "0 D", 13, 3, "0D", 'M', 3},
+                      HexCase{"LowerCaseShownUpper", "x", "f f", 0xFF, 3, "FF", 0xFF, 7},
+                      HexCase{"SameValueStillAnEdit", "A", "4 1", 0x41, 3, "41", 'A', 7}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeyLoopTest, NoDigitInHexModeBeepsAndChangesNothing) {
+    for (const char* key : {"g", "Space", "Enter", "Esc", "Bksp", "#200"}) {
+        Session s("A");
+        s.run();
+        auto& c = s.editor().console;
+        // Marks the status lines so a rewrite would show.
+        c.place_cursor(9, 21);
+        c.write_text("X");
+        s.run(key);
+        EXPECT_EQ(s.backend().bells(), 1) << key;
+        EXPECT_EQ(s.backend().waited_ms(), 500) << key;
+        EXPECT_EQ(s.editor().changed, 0) << key;
+        EXPECT_EQ(s.editor().hex_pos, 0) << key;
+        EXPECT_EQ(s.codes(9, 21, 1), "X") << key << ": no status refresh";
+    }
+}
+
+TEST(KeyLoopTest, DigitOnSeparatorChangesNothingButRefreshesStatus) {
+    Session s("AB");
+    s.run("Right Right");
+    ASSERT_EQ(s.editor().hex_pos, 2);
+    s.editor().console.place_cursor(9, 21);
+    s.editor().console.write_text("X");
+    s.run("5");
+    EXPECT_EQ(s.editor().hex_pos, 2);
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.editor().page_buffer[0][0], 'A');
+    EXPECT_EQ(s.status_address(), "0");
+}
+
+struct MoveCase {
+    const char* name;
+    const char* keys;
+    int row, col, hex_pos;
+};
+
+class CursorMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(CursorMoves, StayOnThePage) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(512));
+    s.run(c.keys);
+    const auto& e = s.editor();
+    EXPECT_EQ(e.cursor_row, c.row);
+    EXPECT_EQ(e.cursor_col, c.col);
+    EXPECT_EQ(e.hex_pos, c.hex_pos);
+    EXPECT_EQ(e.bank_page, 0) << "the cursor never changes the page";
+    const int column = e.edit_mode == EditMode::hex ? 15 + e.hex_pos : 64 + e.cursor_col;
+    s.run("|");
+    ASSERT_EQ(s.backend().snapshots().size(), 1u);
+    EXPECT_EQ(s.backend().snapshots()[0].cursor_column(), column);
+    EXPECT_EQ(s.backend().snapshots()[0].cursor_row(), 3 + c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CursorMoves,
+    ::testing::Values(MoveCase{"LeftFromFirst", "Left", 15, 15, 46},
+                      MoveCase{"RightFromLast", "Left Right", 0, 0, 0},
+                      MoveCase{"LowDigitAtLastPosition", "Left 7", 0, 0, 0},
+                      MoveCase{"RightOntoSeparator", "Right Right", 0, 0, 2},
+                      MoveCase{"UpFromRowZero", "Right Right Right Up", 15, 1, 3},
+                      MoveCase{"DownFromRowFifteen", "Up Down", 0, 0, 0},
+                      MoveCase{"HomeInHexMode", "End Left Left Home", 0, 0, 0},
+                      MoveCase{"EndInHexMode", "End", 0, 15, 45},
+                      MoveCase{"CharModeLeftFromFirst", "F3 Left", 15, 15, 45},
+                      MoveCase{"CharModeTypingAtLast", "F3 Left x", 0, 0, 0},
+                      MoveCase{"CharModeHomeEnd", "F3 End", 0, 15, 45},
+                      MoveCase{"CharModeHome", "F3 Right Right Home", 0, 0, 0},
+                      MoveCase{"SwitchFromSeparator", "End Left F3", 0, 14, 42},
+                      MoveCase{"SwitchBackLandsOnHighDigit", "Right Right Right Right F3 F3",
+                               0, 1, 3},
+                      MoveCase{"SeparatorAfterColumnFour", "Home Right Right Right Right Right "
+                                                           "Right Right Right Right Right "
+                                                           "Right Right Right Right F3",
+                               0, 4, 12}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeyLoopTest, CharacterModeStoresEveryCode) {
+    struct Case {
+        const char* key;
+        int code;
+        const char* pair;
+        std::uint8_t glyph;
+        int bg;
+    };
+    const Case cases[] = {
+        {"Enter", 13, "0D", 'M', 3}, {"Esc", 27, "1B", 27, 7},   {"Bksp", 8, "08", 'H', 3},
+        {"^C", 3, "03", 3, 7},       {"é", 0x82, "82", 0x82, 7}, {"Tab", 9, "09", 'I', 3},
+        {"#6", 6, "06", 6, 7},       {"#14", 14, "0E", 14, 7},   {"#255", 255, "FF", 255, 7},
+    };
+    for (const auto& c : cases) {
+        Session s("");
+        s.run(std::string("F3 ") + c.key);
+        const auto& e = s.editor();
+        EXPECT_EQ(e.page_buffer[0][0], c.code) << c.key;
+        EXPECT_EQ(e.present[0][0], 1) << c.key;
+        EXPECT_EQ(e.changed, 1) << c.key;
+        EXPECT_EQ(s.codes(15, 3, 2), c.pair) << c.key;
+        EXPECT_EQ(s.cell(64, 3).code, c.glyph) << c.key;
+        EXPECT_EQ(s.cell(64, 3).bg, c.bg) << c.key;
+        EXPECT_EQ(e.cursor_col, 1) << c.key;
+        EXPECT_EQ(e.hex_pos, 3) << c.key;
+        EXPECT_EQ(s.status_value(), "EOF") << c.key << ": the next cell is still absent";
+    }
+}
+
+TEST(KeyLoopTest, ForeignCharacterIsRefusedInBothModes) {
+    for (const char* keys : {"Foreign", "F3 Foreign"}) {
+        Session s("A");
+        s.run(keys);
+        EXPECT_EQ(s.backend().bells(), 1) << keys;
+        EXPECT_EQ(s.editor().changed, 0) << keys;
+        EXPECT_EQ(s.editor().page_buffer[0][0], 'A') << keys;
+    }
+}
+
+TEST(KeyLoopTest, SwitchingModesDoesNotRefreshTheStatus) {
+    Session s("AB");
+    s.run("Right");
+    s.editor().console.place_cursor(9, 21);
+    s.editor().console.write_text("X");
+    s.run("F3");
+    EXPECT_EQ(s.editor().edit_mode, EditMode::character);
+    EXPECT_EQ(s.codes(9, 21, 1), "X");
+}
+
+TEST(KeyLoopTest, TypingRunsOnIntoTheNextRow) {
+    Session s(counting_bytes(256));
+    s.run("F3 \"Hello, world!!!\" F3 0 0");
+    const auto& e = s.editor();
+    EXPECT_EQ(s.codes(64, 3, 16), std::string("Hello, world!!!") + '\0');
+    EXPECT_EQ(s.codes(15 + 45, 3, 2), "00");
+    EXPECT_EQ(e.page_buffer[1][0], 0x10);
+    EXPECT_EQ(e.cursor_row, 1);
+    EXPECT_EQ(e.hex_pos, 0);
+    EXPECT_EQ(s.status_address(), "16");
+    EXPECT_EQ(s.status_value(), "16");
+}
+
+}  // namespace
+}  // namespace morvant

@@ -1,0 +1,149 @@
+// Page moves and loads: presence of cells, bank carries, the end of the address range.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "pages/page_store.hpp"
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+int present_count(const Editor& e) {
+    int count = 0;
+    for (const auto& row : e.present)
+        for (auto flag : row) count += flag;
+    return count;
+}
+
+struct LoadCase {
+    const char* name;
+    std::size_t length;
+    const char* keys;
+    std::int64_t base;
+    int present;  // cells present, counted from the first
+};
+
+class PageLoads : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(PageLoads, MarkExactlyTheCellsBeforeTheEnd) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(c.length));
+    s.run(c.keys);
+    const auto& e = s.editor();
+    EXPECT_EQ(page_base(e), c.base);
+    EXPECT_EQ(present_count(e), c.present);
+    for (int i = 0; i < 272; ++i) {
+        EXPECT_EQ(e.present[static_cast<std::size_t>(i / 16)][static_cast<std::size_t>(i % 16)],
+                  i < c.present ? 1 : 0)
+            << i;
+    }
+    for (int i = 0; i < c.present; ++i) {
+        EXPECT_EQ(e.page_buffer[static_cast<std::size_t>(i / 16)][static_cast<std::size_t>(i % 16)],
+                  static_cast<std::uint8_t>(c.base + i));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageLoads,
+    ::testing::Values(LoadCase{"Empty", 0, "", 0, 0}, LoadCase{"ExactlyOnePage", 256, "", 0, 256},
+                      LoadCase{"RowSixteenPresent", 300, "", 0, 272},
+                      LoadCase{"ShortSecondPage", 300, "PgDn", 256, 44},
+                      LoadCase{"BeyondTheEnd", 300, "PgDn PgDn PgDn", 768, 0},
+                      LoadCase{"BackFromBeyond", 300, "PgDn PgDn PgDn PgUp PgUp", 256, 44},
+                      LoadCase{"PgUpOnFirstPage", 300, "PgUp", 0, 272}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PageStoreTest, PagesCarryBetweenBanks) {
+    Session s;
+    s.run();
+    auto& e = s.editor();
+    e.bank_page = 255;
+    s.run("PgDn");
+    EXPECT_EQ(e.bank, 1);
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_EQ(s.codes(6, 3, 7), "0010000");
+    s.run("PgUp");
+    EXPECT_EQ(e.bank, 0);
+    EXPECT_EQ(e.bank_page, 255);
+    EXPECT_EQ(s.codes(6, 18, 7), "000FFF0");
+}
+
+TEST(PageStoreTest, MovesStopAtTheLastPageTheAddressesReach) {
+    Session s(counting_bytes(16));
+    s.run();
+    auto& e = s.editor();
+    e.bank = kLastBank;
+    e.bank_page = 255;
+    s.run("Down Down PgDn");
+    EXPECT_EQ(e.bank, kLastBank);
+    EXPECT_EQ(e.bank_page, 255);
+    EXPECT_EQ(e.cursor_row, 2);
+    EXPECT_EQ(s.status_address(), "2147483424");
+    // The last row label, for 0x7FFFFFF0, takes eight digits.
+    EXPECT_EQ(s.codes(5, 18, 8), "7FFFFFF0");
+    s.run("PgUp");
+    EXPECT_EQ(e.bank_page, 254);
+    EXPECT_EQ(s.codes(5, 3, 8), "7FFFFE00");
+    // Back below 2^28 the frame's colon returns.
+    e.bank = 0;
+    e.bank_page = 1;
+    s.run("PgUp");
+    EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
+    EXPECT_EQ(s.cell(5, 3).fg, 6);
+}
+
+TEST(PageStoreTest, AbsentCellsKeepTheirBytes) {
+    Session s(counting_bytes(300));
+    s.run("PgDn");
+    const auto& e = s.editor();
+    EXPECT_EQ(e.present[3][0], 0);
+    EXPECT_EQ(e.page_buffer[3][0], 48) << "left by page 0";
+    EXPECT_EQ(e.page_buffer[16][0], 0) << "row 16 of page 0 held 256";
+}
+
+TEST(PageStoreTest, AMoveKeepsTheCursorAndTheMode) {
+    Session s(counting_bytes(1024));
+    s.run("Down Right Right Right F3 PgDn");
+    const auto& e = s.editor();
+    EXPECT_EQ(e.edit_mode, EditMode::character);
+    EXPECT_EQ(e.cursor_row, 1);
+    EXPECT_EQ(e.cursor_col, 1);
+    EXPECT_EQ(s.status_address(), "273");
+}
+
+std::atomic<int> g_reads{0};
+ssize_t counting_pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    ++g_reads;
+    return ::pread(fd, buffer, size, offset);
+}
+const FileCalls kCountingCalls{counting_pread, ::pwrite, ::fdatasync};
+
+TEST(PageStoreTest, ALoadIsOneRead) {
+    Session s("data.bin", counting_bytes(1000), true, &kCountingCalls);
+    g_reads = 0;
+    s.run("PgDn PgDn PgDn PgDn PgDn PgDn");
+    EXPECT_EQ(g_reads.load(), 7);
+}
+
+ssize_t failing_pread(int, void*, std::size_t, off_t) {
+    errno = EIO;
+    return -1;
+}
+const FileCalls kFailingReads{failing_pread, ::pwrite, ::fdatasync};
+
+TEST(PageStoreTest, AFailedReadShowsNothingAndSavesNothing) {
+    Session s("data.bin", "ABCD", true, &kFailingReads);
+    s.run("F2");
+    EXPECT_EQ(present_count(s.editor()), 0);
+    EXPECT_EQ(s.file(), "ABCD");
+    EXPECT_EQ(s.status_value(), "EOF");
+}
+
+}  // namespace
+}  // namespace morvant

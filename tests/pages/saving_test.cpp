@@ -1,0 +1,214 @@
+// Saving the page, the save prompt, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+TEST(SavingTest, F2WritesTheEditsAndClearsChanged) {
+    Session s("ABCD");
+    s.run("3 1 F3 z F2");
+    EXPECT_EQ(s.file(), "1zCD");
+    EXPECT_EQ(s.editor().changed, 0);
+    s.run("PgDn |");
+    EXPECT_EQ(s.backend().snapshots().back().codes(3, 24, 22), std::string(22, ' '))
+        << "after F2 a move does not ask";
+}
+
+TEST(SavingTest, F2WithoutEditsKeepsTheFile) {
+    Session s(counting_bytes(300));
+    s.run("F2");
+    EXPECT_EQ(s.file(), counting_bytes(300));
+    EXPECT_EQ(s.editor().changed, 0);
+}
+
+TEST(SavingTest, AByteTypedBeyondTheEndGrowsTheFile) {
+    Session s("0123456789");
+    s.run("Down F3 x F2");
+    const std::string file = s.file();
+    ASSERT_EQ(file.size(), 17u);
+    EXPECT_EQ(file.substr(0, 10), "0123456789");
+    EXPECT_EQ(file[16], 'x');
+    // Not redrawn: the cells between the old end and the typed byte still show as absent.
+    EXPECT_EQ(s.cell(64 + 10, 3).code, 0xDB);
+    s.run("PgUp");
+    EXPECT_EQ(s.editor().present[0][10], 1);
+    EXPECT_EQ(s.editor().present[1][0], 1);
+}
+
+TEST(SavingTest, NumberEntryIntoRowSixteenIsSavedWherePresent) {
+    Session s(counting_bytes(300));
+    s.run("Up End F7 I \"4660\" Enter F2");
+    const std::string file = s.file();
+    EXPECT_EQ(static_cast<unsigned char>(file[255]), 0x34);
+    EXPECT_EQ(static_cast<unsigned char>(file[256]), 0x12);
+}
+
+struct PromptCase {
+    const char* name;
+    const char* answer;
+    bool moved;
+    bool saved;
+    int changed;
+};
+
+class SavePrompt : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(SavePrompt, DecidesTheFateOfTheEdits) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(600));
+    s.run(std::string("F F PgDn | ") + c.answer + " |");
+    const auto& e = s.editor();
+    const auto& shots = s.backend().snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].codes(3, 24, 22), "Save changes? (y/n/E):");
+    EXPECT_EQ(shots[0].at(3, 24).fg, 4);
+    EXPECT_EQ(shots[0].at(3, 24).bg, 7);
+    EXPECT_EQ(shots[0].cursor_column(), 25);
+    EXPECT_EQ(shots[0].cursor_row(), 24);
+    EXPECT_EQ(shots[1].codes(1, 24, 60), std::string(60, ' '));
+    EXPECT_EQ(shots[1].at(1, 24).fg, 4);
+    EXPECT_EQ(e.bank_page, c.moved ? 1 : 0);
+    EXPECT_EQ(e.changed, c.changed);
+    EXPECT_EQ(static_cast<unsigned char>(s.file()[0]), c.saved ? 0xFF : 0x00);
+    EXPECT_EQ(e.hex_pos, 3) << "the cursor stays where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SavePrompt,
+    ::testing::Values(PromptCase{"LowerY", "y Enter", true, true, 0},
+                      PromptCase{"UpperY", "Y Enter", true, true, 0},
+                      PromptCase{"LowerN", "n Enter", true, false, 0},
+                      PromptCase{"UpperN", "N Enter", true, false, 0},
+                      PromptCase{"UpperE", "E Enter", false, false, 1},
+                      PromptCase{"LowerE", "e Enter", false, false, 1},
+                      PromptCase{"EmptyLine", "Enter", false, false, 1},
+                      PromptCase{"Digit", "1 Enter", false, false, 1},
+                      PromptCase{"Escape", "Esc", false, false, 1},
+                      PromptCase{"FirstCharacterCounts", "\"yes\" Enter", true, true, 0},
+                      PromptCase{"RestOfLineDropped", "\"nope\" Enter", true, false, 0},
+                      PromptCase{"EditedAnswer", "x Bksp y Enter", true, true, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SavingTest, AnswerIsEchoedInRedAfterThePrompt) {
+    Session s("A");
+    s.run("0 0 PgDn \"yes\" |");
+    const auto& shot = s.backend().snapshots().at(0);
+    EXPECT_EQ(shot.codes(25, 24, 3), "yes");
+    EXPECT_EQ(shot.at(25, 24).fg, 4);
+    EXPECT_EQ(shot.at(25, 24).bg, 7);
+}
+
+TEST(SavingTest, KeptEditsAskAgainOnTheNextMove) {
+    Session s("AB");
+    s.run("0 PgDn E Enter PgDn n Enter");
+    EXPECT_EQ(s.editor().bank_page, 1);
+    EXPECT_EQ(s.file(), "AB");
+    s.run("PgUp");
+    EXPECT_EQ(s.editor().page_buffer[0][0], 'A') << "the edits are gone once a page is loaded";
+}
+
+TEST(SavingTest, ASaveWritesOneRunOfPresentCellsAtATime) {
+    static std::atomic<int> writes{0};
+    static std::atomic<int> syncs{0};
+    static const FileCalls calls{
+        ::pread,
+        [](int fd, const void* b, std::size_t n, off_t o) {
+            ++writes;
+            return ::pwrite(fd, b, n, o);
+        },
+        [](int fd) {
+            ++syncs;
+            return ::fdatasync(fd);
+        }};
+    Session s("data.bin", counting_bytes(300), true, &calls);
+    s.run("PgDn Down Down Down F3 x");
+    writes = 0;
+    s.run("F2");
+    // Rows 0..2 (44 cells present) and the typed byte at row 3: two runs.
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(syncs.load(), 1);
+    writes = 0;
+    syncs = 0;
+    s.run("PgDn PgDn F2");
+    EXPECT_EQ(writes.load(), 0) << "a page beyond the end writes nothing";
+    EXPECT_EQ(syncs.load(), 0);
+}
+
+ssize_t failing_pwrite(int, const void*, std::size_t, off_t) {
+    errno = ENOSPC;
+    return -1;
+}
+const FileCalls kFullDisk{::pread, failing_pwrite, ::fdatasync};
+
+int failing_sync(int) {
+    errno = EIO;
+    return -1;
+}
+const FileCalls kFailingSync{::pread, ::pwrite, failing_sync};
+
+TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
+    for (const FileCalls* calls : {&kFullDisk, &kFailingSync}) {
+        Session s("data.bin", "ABCD", true, calls);
+        s.run("0 0 F2");
+        EXPECT_EQ(s.editor().changed, 1);
+        EXPECT_EQ(s.backend().bells(), 1);
+        // Leaving the page asks again instead of dropping the edits.
+        s.run("PgDn E Enter F10 E Enter");
+        EXPECT_EQ(s.editor().bank_page, 0);
+        EXPECT_FALSE(s.editor().finished);
+        s.run("PgDn y Enter");
+        EXPECT_EQ(s.editor().changed, 1) << "a failed yes keeps them too";
+        EXPECT_EQ(s.editor().bank_page, 0);
+    }
+}
+
+TEST(SavingTest, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
+    Session s("0123456789");
+    s.run("End F3 x");
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    s.run("F2");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(s.editor().changed, 1);
+    EXPECT_EQ(s.backend().bells(), 1);
+    EXPECT_EQ(s.file(), "0123456789");
+    s.run("F2");
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.file().size(), 16u);
+}
+
+TEST(SavingTest, WithNoFileOpenTypedBytesCannotBeSaved) {
+    Session s("missing.bin", "", false);
+    s.run("4 1 F2");
+    EXPECT_EQ(s.editor().changed, 1);
+    EXPECT_EQ(s.backend().bells(), 1);
+    EXPECT_NE(access(s.path().c_str(), F_OK), 0) << "no file is ever created";
+    s.run("F10 n Enter");
+    EXPECT_TRUE(s.editor().finished);
+}
+
+TEST(SavingTest, WithNoFileOpenAndNothingTypedF2Succeeds) {
+    Session s("missing.bin", "", false);
+    s.run("F2");
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.backend().bells(), 0);
+}
+
+}  // namespace
+}  // namespace morvant
