@@ -1,0 +1,121 @@
+// Start-up, the usage text, leaving with F10, and the end of the keyboard input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/startup.hpp"
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+std::string captured_usage() {
+    fflush(stdout);
+    int pipe_fds[2];
+    EXPECT_EQ(pipe(pipe_fds), 0);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    print_usage();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(pipe_fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_fds[0]);
+    return out;
+}
+
+TEST(StartupTest, UsageTextHasItsFiveLines) {
+    const std::string out = captured_usage();
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 5u) << out;
+    EXPECT_EQ(start, out.size()) << "every line ends in a line break";
+    EXPECT_EQ(lines[0], " `MORVANT`  -  minieditor for (existing) binary files.");
+    EXPECT_FALSE(lines[1].empty());
+    EXPECT_EQ(lines[2], " usage: morvant1.exe <filename.ext>");
+    EXPECT_EQ(lines[3], " Use program `TALPO` for more!");
+    EXPECT_EQ(lines[4], "");
+}
+
+TEST(StartupTest, MissingFileStartsWithEveryCellAbsent) {
+    Session s("missing.bin", "", false);
+    s.run();
+    EXPECT_TRUE(s.row(1).starts_with(" File `" + s.path() + "`;   Length:-1"));
+    for (int row = 3; row <= 18; ++row) {
+        EXPECT_EQ(s.codes(64, row, 16), std::string(16, '\xDB')) << row;
+        EXPECT_EQ(s.cell(64, row).fg, 5);
+    }
+    EXPECT_EQ(s.status_value(), "EOF");
+    EXPECT_EQ(s.run("F10"), 0);
+    EXPECT_TRUE(s.editor().finished);
+}
+
+TEST(StartupTest, F10WithoutEditsLeavesAtOnceOnAClearedScreen) {
+    Session s("AB");
+    EXPECT_EQ(s.run("F10"), 0);
+    EXPECT_TRUE(s.editor().finished);
+    EXPECT_FALSE(s.editor().file_handle.valid());
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(s.codes(1, row, 80), std::string(80, ' ')) << row;
+        EXPECT_EQ(s.cell(1, row).fg, 7);
+        EXPECT_EQ(s.cell(80, row).bg, 0);
+    }
+    EXPECT_EQ(s.grid().cursor_column(), 1);
+    EXPECT_EQ(s.grid().cursor_row(), 1);
+}
+
+TEST(StartupTest, F10WithEditsAsks) {
+    struct Case {
+        const char* answer;
+        bool left;
+        const char* file;
+    };
+    for (const Case& c : {Case{"n Enter", true, "AB"}, Case{"y Enter", true, "\x0F" "B"},
+                          Case{"E Enter", false, "AB"}, Case{"Enter", false, "AB"},
+                          Case{"7 Enter", false, "AB"}}) {
+        Session s("AB");
+        s.run(std::string("F3 #15 F10 ") + c.answer);
+        EXPECT_EQ(s.editor().finished, c.left) << c.answer;
+        EXPECT_EQ(s.file(), c.file) << c.answer;
+        if (!c.left) {
+            EXPECT_EQ(s.editor().edit_mode, EditMode::character) << c.answer;
+            EXPECT_EQ(s.editor().cursor_col, 1) << c.answer;
+            EXPECT_EQ(s.editor().changed, 1) << c.answer;
+            s.run("F10 n Enter");
+            EXPECT_TRUE(s.editor().finished) << "a later F10 asks again";
+        }
+    }
+}
+
+TEST(StartupTest, EndOfInputEndsTheRunWithoutWriting) {
+    for (const char* keys : {"0 0", "0 0 PgDn", "0 0 PgDn y", "F4 1 2", "F7 I 5"}) {
+        Session s("AB");
+        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
+        EXPECT_EQ(s.file(), "AB") << keys;
+        EXPECT_EQ(s.editor().changed, std::string(keys).starts_with("0") ? 1 : 0) << keys;
+    }
+}
+
+TEST(StartupTest, StateAfterStartUp) {
+    Session s(counting_bytes(300));
+    s.run();
+    const auto& e = s.editor();
+    EXPECT_EQ(e.bank, 0);
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_EQ(e.file_length, 300);
+    EXPECT_EQ(e.hex_step, 0);
+    EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
+    EXPECT_EQ(s.codes(2, 18, 11), "HEX:00000F0");
+}
+
+}  // namespace
+}  // namespace morvant
