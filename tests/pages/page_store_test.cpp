@@ -1,6 +1,7 @@
 // Page moves and loads: presence of cells, bank carries, the end of the address range.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,6 +97,30 @@ TEST(PageStoreTest, MovesStopAtTheLastPageTheAddressesReach) {
     s.run("PgUp");
     EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
     EXPECT_EQ(s.cell(5, 3).fg, 6);
+}
+
+TEST(PageStoreTest, FilesOfTwoGibibytesAndMore) {
+    Session s("big.bin", "", true);
+    constexpr std::int64_t kLength = std::int64_t{5} << 30;
+    ASSERT_EQ(truncate(s.path().c_str(), kLength), 0);
+    s.run("F4 \"2147483647\" Enter");
+    const auto& e = s.editor();
+    EXPECT_EQ(e.file_length, kLength);
+    EXPECT_NE(s.codes(1, 1, 79).find("`;   Length:5368709120"), std::string::npos);
+    EXPECT_EQ(e.bank, kLastBank);
+    EXPECT_EQ(e.bank_page, 255);
+    EXPECT_EQ(s.status_address(), "2147483647");
+    EXPECT_EQ(s.status_value(), "0");
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(e.present[16][k], 0) << "beyond 2^31 - 1 all is absent";
+    // The integer's second byte lands in row 16, beyond the addresses: it is never written.
+    s.run("F7 I \"-1\" Enter F2");
+    EXPECT_EQ(e.changed, 0);
+    const int fd = open(s.path().c_str(), O_RDONLY);
+    unsigned char bytes[2] = {1, 1};
+    ASSERT_EQ(pread(fd, bytes, 2, 2147483647), 2);
+    close(fd);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0x00);
 }
 
 TEST(PageStoreTest, AbsentCellsKeepTheirBytes) {
