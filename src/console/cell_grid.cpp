@@ -34,6 +34,11 @@ bool CellGrid::put(std::uint8_t code) {
         default:
             break;
     }
+    draw(code);
+    return false;
+}
+
+void CellGrid::draw(std::uint8_t code) {
     Cell& cell = cells_[index(column_, row_)];
     const Cell written{code, fg_, bg_};
     if (!(cell == written)) {
@@ -48,7 +53,6 @@ bool CellGrid::put(std::uint8_t code) {
             row_ = kRows;
         }
     }
-    return false;
 }
 
 int CellGrid::write(std::string_view text) {

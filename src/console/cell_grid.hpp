@@ -38,6 +38,8 @@ public:
     /// Writes one code at the cursor and moves on; 7, 8, 10 and 13 are acted on, not drawn.
     /// Returns true for the bell (code 7), which the console sounds.
     bool put(std::uint8_t code);
+    /// Draws `code` as its glyph at the cursor and moves on, whatever the code.
+    void draw(std::uint8_t code);
     /// Writes each code of `text` as put() does; returns the number of bells among them.
     int write(std::string_view text);
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -69,7 +70,23 @@ int Console::read_key() {
 }
 
 void Console::read_word(Text& word) {
+    // The echo stays on its row, left of the frame at column 80: a word longer than the room
+    // shows its last characters.
+    const int column = grid_.cursor_column();
+    const int row = grid_.cursor_row();
+    const auto room = static_cast<std::size_t>(std::max(1, kColumns - column));
     std::size_t length = 0;
+    const auto echo = [&] {
+        const std::size_t shown = std::min(length, room);
+        grid_.place_cursor(column, row);
+        for (std::size_t i = length - shown; i < length; ++i) {
+            grid_.draw(static_cast<std::uint8_t>(word[i]));
+        }
+        if (shown < room) {
+            grid_.put(' ');
+            grid_.place_cursor(column + static_cast<int>(shown), row);
+        }
+    };
     for (;;) {
         const int key = next_key();
         if (key & kExtended) continue;
@@ -84,9 +101,7 @@ void Console::read_word(Text& word) {
         if (key == kBackspace) {
             if (length == 0) continue;
             word[--length] = 0;
-            grid_.put(kBackspace);
-            grid_.put(' ');
-            grid_.put(kBackspace);
+            echo();
             continue;
         }
         if (length == kWordLimit) {
@@ -94,7 +109,7 @@ void Console::read_word(Text& word) {
             continue;
         }
         word[length++] = static_cast<char>(key);
-        grid_.put(static_cast<std::uint8_t>(key));
+        echo();
     }
 }
 
@@ -120,7 +135,7 @@ int Console::read_answer() {
             continue;
         }
         line[length++] = static_cast<char>(key);
-        grid_.put(static_cast<std::uint8_t>(key));
+        grid_.draw(static_cast<std::uint8_t>(key));
     }
 }
 

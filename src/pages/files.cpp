@@ -72,7 +72,7 @@ void open_file(Editor& e) {
     c.place_cursor(1, kTitleRow);
     // Drawn as glyphs: a control character in a name must not move the cursor.
     for (char code : title_text(e.file_name.data(), e.file_length)) {
-        c.grid().put(static_cast<std::uint8_t>(code));
+        c.grid().draw(static_cast<std::uint8_t>(code));
     }
     move_page(e, 0);
 }

@@ -41,10 +41,10 @@ void write_char_cell(Editor& e, std::uint8_t byte) {
     if (byte >= 7 && byte <= 13) {
         // The console acts on these codes instead of drawing them: show them as letters.
         c.set_background(colour::kCyan);
-        c.grid().put(static_cast<std::uint8_t>(byte + 64));
+        c.grid().draw(static_cast<std::uint8_t>(byte + 64));
     } else {
         c.set_background(colour::kLightGrey);
-        c.grid().put(byte);
+        c.grid().draw(byte);
     }
 }
 
@@ -56,7 +56,7 @@ void draw_page(Editor& e) {
         c.set_text_colour(colour::kBrown);
         c.set_background(colour::kLightGrey);
         c.place_cursor(1, row);
-        c.grid().put(static_cast<std::uint8_t>(kFrameBar));
+        c.grid().draw(static_cast<std::uint8_t>(kFrameBar));
         for (int k = 0; k < kRowBytes; ++k) {
             const bool is_present = e.present[r][k] != 0;
             const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
@@ -71,7 +71,7 @@ void draw_page(Editor& e) {
                 write_char_cell(e, value);
             } else {
                 c.set_text_colour(colour::kMagenta);
-                c.grid().put(static_cast<std::uint8_t>(kAbsentBlock));
+                c.grid().draw(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
         const std::int64_t row_address = base + 16 * r;

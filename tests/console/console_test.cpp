@@ -126,6 +126,39 @@ TEST(ReadWordTest, AtMost79Characters) {
     EXPECT_EQ(word[79], 0);
 }
 
+TEST(ReadWordTest, LongWordEchoStaysLeftOfTheFrame) {
+    ScriptedBackend backend;
+    std::string word_text;
+    for (int i = 0; i < 60; ++i) word_text.push_back(static_cast<char>('A' + i % 26));
+    backend.add("\"" + word_text + "\" | Bksp | Enter");
+    Console console(backend);
+    console.place_cursor(80, 21);
+    console.write_text("\xB3");
+    console.place_cursor(1, 22);
+    console.write_text("next row");
+    console.place_cursor(30, 21);
+    Text word{};
+    console.read_word(word);
+    EXPECT_EQ(std::string(word.data()), word_text.substr(0, 59));
+    const auto& shots = backend.snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].codes(30, 21, 50), word_text.substr(10)) << "the last 50 characters show";
+    EXPECT_EQ(shots[1].codes(30, 21, 50), word_text.substr(9, 50));
+    for (const auto& shot : shots) {
+        EXPECT_EQ(shot.codes(80, 21, 1), "\xB3");
+        EXPECT_EQ(shot.codes(1, 22, 8), "next row");
+    }
+    ScriptedBackend short_backend;
+    short_backend.add("\"abc\" Bksp Bksp | Enter");
+    Console short_console(short_backend);
+    short_console.place_cursor(30, 21);
+    Text short_word{};
+    short_console.read_word(short_word);
+    const auto& shot = short_backend.snapshots().at(0);
+    EXPECT_EQ(shot.codes(30, 21, 3), "a  ");
+    EXPECT_EQ(shot.cursor_column(), 31);
+}
+
 TEST(ReadWordTest, EndOfInputThrows) {
     ScriptedBackend backend;
     backend.add("\"ab\"");

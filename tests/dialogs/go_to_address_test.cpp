@@ -1,0 +1,295 @@
+// F4: the go-to-address dialog, the jump, and the addresses it ignores.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "screen/layout.hpp"
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+// Failure messages name the case instead of dumping its bytes.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kBlankBoxRow(60, ' ');
+
+void expect_blank_box(const console::CellGrid& grid) {
+    for (int row = 20; row <= 22; ++row) EXPECT_EQ(grid.codes(20, row, 60), kBlankBoxRow) << row;
+}
+
+void expect_magenta_on_grey(const console::CellGrid& grid, int column, int row) {
+    EXPECT_EQ(grid.at(column, row).fg, layout::colour::kMagenta) << column << "," << row;
+    EXPECT_EQ(grid.at(column, row).bg, layout::colour::kLightGrey) << column << "," << row;
+}
+
+TEST(GoToAddressTest, TitlePromptAndEchoInTheInfoBox) {
+    Session s(counting_bytes(1000));
+    // The number view leaves text in the box: the dialog clears it first.
+    s.run("F5 F4 \"30\" | 0 Enter |");
+    const auto& shots = s.backend().snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    const auto& typing = shots[0];
+    EXPECT_EQ(typing.codes(20, 20, 60),
+              std::string(25, ' ') + "GO TO ADDRESS" + std::string(22, ' '));
+    EXPECT_EQ(typing.codes(20, 21, 60), " address: 30" + std::string(48, ' '));
+    EXPECT_EQ(typing.codes(20, 22, 60), kBlankBoxRow);
+    for (int column : {45, 57}) expect_magenta_on_grey(typing, column, 20);
+    for (int column : {21, 29, 30, 31}) expect_magenta_on_grey(typing, column, 21);
+    EXPECT_EQ(typing.cursor_column(), 32);
+    EXPECT_EQ(typing.cursor_row(), 21);
+    for (int row = 20; row <= 22; ++row) {
+        EXPECT_EQ(typing.codes(19, row, 1), "\xB3");
+        EXPECT_EQ(typing.codes(80, row, 1), "\xB3");
+    }
+    expect_blank_box(shots[1]);
+    EXPECT_EQ(s.editor().bank_page, 1);
+    EXPECT_EQ(s.editor().cursor_row, 2);
+    EXPECT_EQ(s.editor().cursor_col, 12);
+}
+
+struct CancelCase {
+    const char* name;
+    const char* keys;
+};
+
+class GoToAddressCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(GoToAddressCancel, ChangesNothingAndAsksNothing) {
+    Session s(counting_bytes(1000));
+    s.run("Down 4 2");
+    s.run(std::string(GetParam().keys) + " |");
+    const auto& e = s.editor();
+    const auto& shot = s.backend().snapshots().at(0);
+    EXPECT_EQ(shot.codes(3, 24, 22), std::string(22, ' ')) << "no save prompt";
+    expect_blank_box(shot);
+    EXPECT_EQ(e.bank, 0);
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_EQ(e.cursor_row, 1);
+    EXPECT_EQ(e.hex_pos, 3);
+    EXPECT_EQ(e.edit_mode, EditMode::hex);
+    EXPECT_EQ(e.changed, 1);
+    EXPECT_EQ(e.page_buffer[1][0], 0x42);
+    EXPECT_EQ(s.file(), counting_bytes(1000));
+    EXPECT_EQ(s.backend().bells(), 0);
+}
+
+// Enter, blank and tab before the first character do not end the word, so Escape is the way
+// to leave with an empty entry.
+INSTANTIATE_TEST_SUITE_P(
+    Entries, GoToAddressCancel,
+    ::testing::Values(CancelCase{"EscapeAtOnce", "F4 Esc"},
+                      CancelCase{"EscapeAfterDigits", "F4 \"300\" Esc"},
+                      CancelCase{"EnterBeforeAnyCharacterIsSkipped", "F4 Enter Esc"},
+                      CancelCase{"BlankAndTabBeforeAnyCharacter", "F4 Space Tab Esc"},
+                      CancelCase{"DigitRubbedOut", "F4 \"3\" Bksp Esc"},
+                      CancelCase{"ExtendedKeysInTheWordIgnored", "F4 PgDn F10 Esc"}),
+    [](const auto& info) { return info.param.name; });
+
+struct EnderCase {
+    const char* name;
+    const char* mode_keys;
+    const char* ender;
+};
+
+class GoToAddressEnder : public ::testing::TestWithParam<EnderCase> {};
+
+TEST_P(GoToAddressEnder, KeyThatEndsTheWordNeverReachesTheKeyLoop) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(1000));
+    s.run(std::string(c.mode_keys) + " F4 \"300\" " + c.ender);
+    const auto& e = s.editor();
+    EXPECT_EQ(e.page_buffer[2][12], 300 & 0xFF);
+    EXPECT_EQ(e.changed, 0);
+    EXPECT_EQ(e.cursor_row, 2);
+    EXPECT_EQ(e.cursor_col, 12);
+    EXPECT_EQ(e.hex_pos, 36);
+    EXPECT_EQ(s.backend().bells(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Enders, GoToAddressEnder,
+                         ::testing::Values(EnderCase{"CharacterModeEnter", "F3", "Enter"},
+                                           EnderCase{"CharacterModeBlank", "F3", "Space"},
+                                           EnderCase{"CharacterModeTab", "F3", "Tab"},
+                                           EnderCase{"HexModeEnter", "", "Enter"},
+                                           EnderCase{"HexModeBlank", "", "Space"}),
+                         [](const auto& info) { return info.param.name; });
+
+struct JumpCase {
+    const char* name;
+    const char* word;  // keys typed at the prompt before Enter
+    int bank;
+    int bank_page;
+    int row;
+    int col;
+    const char* label;  // row label of the first row shown
+    const char* address;
+    const char* value;
+};
+
+class GoToAddressJump : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P(GoToAddressJump, ShowsThePageWithTheCursorOnTheByte) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(70000));
+    s.run("PgDn Down Right");
+    s.run(std::string("F4 ") + c.word + " Enter");
+    const auto& e = s.editor();
+    EXPECT_EQ(e.bank, c.bank);
+    EXPECT_EQ(e.bank_page, c.bank_page);
+    EXPECT_EQ(e.cursor_row, c.row);
+    EXPECT_EQ(e.cursor_col, c.col);
+    EXPECT_EQ(e.hex_pos, 3 * c.col);
+    EXPECT_EQ(e.changed, 0);
+    EXPECT_EQ(s.codes(6, 3, 7), c.label);
+    EXPECT_EQ(s.status_address(), c.address);
+    EXPECT_EQ(s.status_value(), c.value);
+    EXPECT_EQ(s.grid().cursor_column(), layout::hex_column(3 * c.col));
+    EXPECT_EQ(s.grid().cursor_row(), layout::data_row(c.row));
+    expect_blank_box(s.grid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, GoToAddressJump,
+    ::testing::Values(
+        JumpCase{"Zero", "\"0\"", 0, 0, 0, 0, "0000000", "0", "0"},
+        JumpCase{"SecondPage", "\"300\"", 0, 1, 2, 12, "0000100", "300", "44"},
+        JumpCase{"LastByteOfBank", "\"65535\"", 0, 255, 15, 15, "000FF00", "65535", "255"},
+        JumpCase{"FirstByteOfNextBank", "\"65536\"", 1, 0, 0, 0, "0010000", "65536", "0"},
+        JumpCase{"EqualToTheLength", "\"70000\"", 1, 17, 7, 0, "0011100", "70000", "EOF"},
+        JumpCase{"TrailingLetters", "\"12abc\"", 0, 0, 0, 12, "0000000", "12", "12"},
+        JumpCase{"PlusSign", "\"+5\"", 0, 0, 0, 5, "0000000", "5", "5"},
+        JumpCase{"NoDigitsIsZero", "\"abc\"", 0, 0, 0, 0, "0000000", "0", "0"},
+        JumpCase{"MinusZeroIsZero", "\"-0\"", 0, 0, 0, 0, "0000000", "0", "0"},
+        JumpCase{"TwoTo32WrapsToZero", "\"4294967296\"", 0, 0, 0, 0, "0000000", "0", "0"},
+        JumpCase{"TwoTo32Plus300", "\"4294967596\"", 0, 1, 2, 12, "0000100", "300", "44"},
+        JumpCase{"EnterAndBlankBeforeTheWord", "Enter Space \"300\"", 0, 1, 2, 12, "0000100", "300",
+                 "44"}),
+    [](const auto& info) { return info.param.name; });
+
+struct ModeCase {
+    const char* name;
+    const char* mode_keys;
+    EditMode mode;
+    int screen_column;
+};
+
+class GoToAddressMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(GoToAddressMode, JumpKeepsTheEditMode) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(1000));
+    s.run(std::string(c.mode_keys) + " F4 \"300\" Enter");
+    EXPECT_EQ(s.editor().edit_mode, c.mode);
+    EXPECT_EQ(s.editor().hex_pos, 36);
+    EXPECT_EQ(s.editor().cursor_col, 12);
+    EXPECT_EQ(s.grid().cursor_column(), c.screen_column);
+    EXPECT_EQ(s.grid().cursor_row(), layout::data_row(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GoToAddressMode,
+    ::testing::Values(ModeCase{"Hex", "", EditMode::hex, layout::hex_column(36)},
+                      ModeCase{"Character", "F3", EditMode::character, layout::char_column(12)}),
+    [](const auto& info) { return info.param.name; });
+
+struct IgnoredCase {
+    const char* name;
+    const char* entry;
+};
+
+class GoToAddressIgnored : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(GoToAddressIgnored, NoPromptNoMoveTheCursorStays) {
+    Session s(counting_bytes(1000));
+    s.run("Down 4 2");
+    s.run(std::string("F4 \"") + GetParam().entry + "\" Enter |");
+    const auto& e = s.editor();
+    const auto& shot = s.backend().snapshots().at(0);
+    EXPECT_EQ(shot.codes(3, 24, 22), std::string(22, ' ')) << "no save prompt";
+    expect_blank_box(shot);
+    EXPECT_EQ(e.bank, 0);
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_EQ(e.cursor_row, 1);
+    EXPECT_EQ(e.cursor_col, 1);
+    EXPECT_EQ(e.hex_pos, 3);
+    EXPECT_EQ(e.changed, 1);
+    EXPECT_EQ(e.page_buffer[1][0], 0x42);
+    EXPECT_EQ(s.status_address(), "17");
+    EXPECT_EQ(s.file(), counting_bytes(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, GoToAddressIgnored,
+    ::testing::Values(IgnoredCase{"OneAboveTheLength", "1001"},
+                      IgnoredCase{"FarAboveTheLength", "65536"},
+                      IgnoredCase{"ElevenDigitsWrapAboveTheLength", "99999999999"},
+                      IgnoredCase{"Negative", "-5"}, IgnoredCase{"MinusOne", "-1"},
+                      IgnoredCase{"TwoTo32MinusOneIsMinusOne", "4294967295"},
+                      IgnoredCase{"WrapsToInt32Min", "2147483648"}),
+    [](const auto& info) { return info.param.name; });
+
+struct PromptCase {
+    const char* name;
+    const char* answer;
+    bool moved;
+    bool saved;
+};
+
+class GoToAddressWithEdits : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(GoToAddressWithEdits, AsksToSaveBeforeTheJump) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(1000));
+    s.run(std::string("4 2 F4 \"300\" Enter | ") + c.answer);
+    const auto& e = s.editor();
+    const auto& shot = s.backend().snapshots().at(0);
+    EXPECT_EQ(shot.codes(3, 24, 22), "Save changes? (y/n/E):");
+    expect_blank_box(shot);
+    EXPECT_EQ(e.bank_page, c.moved ? 1 : 0);
+    EXPECT_EQ(e.cursor_row, c.moved ? 2 : 0);
+    EXPECT_EQ(e.hex_pos, c.moved ? 36 : 3);
+    EXPECT_EQ(e.changed, c.moved ? 0 : 1);
+    EXPECT_EQ(static_cast<unsigned char>(s.file()[0]), c.saved ? 0x42 : 0x00);
+    EXPECT_EQ(s.file().size(), 1000u);
+    // Kept edits stay in the page; after a jump it holds page 1, whose first byte is 0.
+    EXPECT_EQ(e.page_buffer[0][0], c.moved ? 0x00 : 0x42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GoToAddressWithEdits,
+                         ::testing::Values(PromptCase{"Yes", "y Enter", true, true},
+                                           PromptCase{"No", "n Enter", true, false},
+                                           PromptCase{"KeepEdits", "E Enter", false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(GoToAddressTest, AfterAFailedOpenEveryAddressIsIgnored) {
+    for (const char* entry : {"0", "1", "300", "65536"}) {
+        SCOPED_TRACE(entry);
+        Session s("missing.bin", "", false);
+        s.run("Down");
+        ASSERT_EQ(s.editor().file_length, -1);
+        s.run(std::string("F4 \"") + entry + "\" Enter |");
+        const auto& e = s.editor();
+        EXPECT_EQ(s.backend().snapshots().at(0).codes(3, 24, 22), std::string(22, ' '));
+        EXPECT_EQ(e.bank, 0);
+        EXPECT_EQ(e.bank_page, 0);
+        EXPECT_EQ(e.cursor_row, 1);
+        EXPECT_EQ(e.hex_pos, 0);
+        EXPECT_EQ(s.status_value(), "EOF");
+        EXPECT_FALSE(std::filesystem::exists(s.path())) << "the file is never created";
+    }
+}
+
+}  // namespace
+}  // namespace morvant
