@@ -1,0 +1,327 @@
+// Key decoding: the escape sequences terminals really send, in both the forms terminfo knows
+// and the ones it misses, and every key with a modifier swallowed whole.
+#include "console/key_decoder.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/cp437.hpp"
+
+namespace console {
+namespace {
+
+constexpr unsigned char kEsc = 27;
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+// Longer control sequences are no key of any terminal; they are swallowed in pieces.
+constexpr std::size_t kMaxControl = 32;
+
+constexpr int extended(int scan_code) {
+    return kExtended | scan_code;
+}
+
+bool is_parameter(unsigned char b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+bool is_intermediate(unsigned char b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+bool is_final(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
+// The numbered keys of the VT220 family: ESC [ n ~.
+int tilde_key(int n) {
+    switch (n) {
+        case 1:
+        case 7:
+            return extended(scan::kHome);
+        case 2:
+            return extended(scan::kInsert);
+        case 3:
+            return extended(scan::kDelete);
+        case 4:
+        case 8:
+            return extended(scan::kEnd);
+        case 5:
+            return extended(scan::kPgUp);
+        case 6:
+            return extended(scan::kPgDn);
+        case 23:
+            return extended(scan::kF11);
+        case 24:
+            return extended(scan::kF12);
+        default:
+            break;
+    }
+    if (n >= 11 && n <= 15) return extended(scan::kF1 + (n - 11));
+    if (n >= 17 && n <= 21) return extended(scan::kF6 + (n - 17));
+    return kUnboundKey;
+}
+
+// The keys named by a final letter, after ESC [ or ESC O.
+int letter_key(unsigned char final_byte) {
+    switch (final_byte) {
+        case 'A':
+            return extended(scan::kUp);
+        case 'B':
+            return extended(scan::kDown);
+        case 'C':
+            return extended(scan::kRight);
+        case 'D':
+            return extended(scan::kLeft);
+        case 'H':
+            return extended(scan::kHome);
+        case 'F':
+            return extended(scan::kEnd);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return extended(scan::kF1 + (final_byte - 'P'));
+        default:
+            return kUnboundKey;
+    }
+}
+
+// ESC O x: cursor and function keys, and the numeric keypad in application mode.
+int ss3_key(unsigned char final_byte) {
+    if (final_byte == 'M') return kEnter;
+    if (final_byte == 'X') return '=';
+    if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
+    return letter_key(final_byte);
+}
+
+struct Parameters {
+    int count = 0;
+    int values[2] = {-1, -1};
+    bool plain = true;  // digits and ';' only: no private marker, no sub-parameter
+};
+
+Parameters parse_parameters(const unsigned char* p, std::size_t n) {
+    Parameters result;
+    if (n == 0) return result;
+    int value = -1;
+    int index = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (i == n || p[i] == ';') {
+            if (index < 2) result.values[index] = value;
+            ++index;
+            value = -1;
+            continue;
+        }
+        if (p[i] < '0' || p[i] > '9') {
+            result.plain = false;
+            return result;
+        }
+        value = std::min((value < 0 ? 0 : value) * 10 + (p[i] - '0'), 9999);
+    }
+    result.count = index;
+    return result;
+}
+
+// A modifier parameter above 1 means Shift, Alt or Ctrl was held.
+bool modified(const Parameters& params) {
+    return params.count >= 2 && params.values[1] > 1;
+}
+
+int csi_key(const Parameters& params, unsigned char final_byte) {
+    if (!params.plain) return kUnboundKey;
+    if (final_byte == '~') {
+        if (params.count == 0 || params.values[0] < 0 || modified(params)) return kUnboundKey;
+        return tilde_key(params.values[0]);
+    }
+    if (final_byte == 'Z') return params.count == 0 ? kBackTab : kUnboundKey;
+    // Letter keys carry a first parameter only to make room for the modifier: ESC [ 1 ; 5 A.
+    if (params.count > 0 && params.values[0] > 1) return kUnboundKey;
+    if (modified(params)) return kUnboundKey;
+    return letter_key(final_byte);
+}
+
+}  // namespace
+
+bool KeyDecoder::add_sequence(std::string_view bytes, int key) {
+    if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != '\x1b') return false;
+    if (table_size_ == table_.size()) return false;
+    Entry& entry = table_[table_size_++];
+    std::memcpy(entry.bytes.data(), bytes.data(), bytes.size());
+    entry.length = bytes.size();
+    entry.key = key;
+    return true;
+}
+
+std::span<char> KeyDecoder::space() {
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
+    } else if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    return {reinterpret_cast<char*>(buffer_.data()) + end_, kCapacity - end_};
+}
+
+void KeyDecoder::commit(std::size_t count) {
+    end_ = std::min(kCapacity, end_ + count);
+    if (count > 0) expired_ = false;
+}
+
+std::size_t KeyDecoder::feed(std::string_view bytes) {
+    const std::span<char> room = space();
+    const std::size_t count = std::min(room.size(), bytes.size());
+    std::memcpy(room.data(), bytes.data(), count);
+    commit(count);
+    return count;
+}
+
+int KeyDecoder::next() {
+    while (skipping_ && !empty()) {
+        const unsigned char b = buffer_[begin_];
+        if (!is_parameter(b) && !is_intermediate(b) && !is_final(b)) {
+            skipping_ = false;
+            break;
+        }
+        ++begin_;
+        if (is_final(b)) skipping_ = false;
+    }
+    if (empty()) {
+        expired_ = false;
+        return kNoKey;
+    }
+    const Match match = decode(buffer_.data() + begin_, end_ - begin_, expired_);
+    if (match.length == 0) return kNeedMore;
+    begin_ += match.length;
+    skipping_ = match.overlong;
+    return match.key;
+}
+
+KeyDecoder::Match KeyDecoder::decode(const unsigned char* p, std::size_t n, bool expired) const {
+    if (p[0] != kEsc) return decode_plain(p, n, expired);
+    Match match = decode_escape(p, n, expired);
+    if (match.length > 1) {
+        const int known = lookup(p, match.length);
+        if (known != kNoKey) match.key = known;
+    }
+    return match;
+}
+
+KeyDecoder::Match KeyDecoder::decode_plain(const unsigned char* p, std::size_t n,
+                                           bool expired) const {
+    const unsigned char b = p[0];
+    switch (b) {
+        case 0:
+            return {kCtrlAt, 1};
+        case 8:
+        case 127:
+            return {kBackspace, 1};
+        default:
+            break;
+    }
+    if (b < 0x80) return {b, 1};
+    if (!utf8_) return {high_bytes_[b - 0x80], 1};
+    return decode_utf8(p, n, expired);
+}
+
+KeyDecoder::Match KeyDecoder::decode_utf8(const unsigned char* p, std::size_t n,
+                                          bool expired) const {
+    const unsigned char lead = p[0];
+    std::size_t extra = 0;
+    char32_t ch = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        ch = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        ch = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        ch = lead & 0x07;
+    } else {
+        return {kForeignKey, 1};
+    }
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if (i >= n) return expired ? Match{kForeignKey, n} : Match{kNeedMore, 0};
+        const unsigned char b = p[i];
+        bool valid = (b & 0xC0) == 0x80;
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        if (i == 1 && valid) {
+            valid = !((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b >= 0xA0) ||
+                      (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b >= 0x90));
+        }
+        if (!valid) return {kForeignKey, i};
+        ch = (ch << 6) | (b & 0x3F);
+    }
+    const auto code = cp437::from_unicode(ch);
+    if (!code || *code == 0) return {kForeignKey, extra + 1};
+    return {*code, extra + 1};
+}
+
+KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t n,
+                                            bool expired) const {
+    // Whatever is cut off when no more bytes come is one key with no command.
+    const Match cut_off = expired ? Match{kUnboundKey, n} : Match{kNeedMore, 0};
+    if (n == 1) return expired ? Match{kEsc, 1} : Match{kNeedMore, 0};
+    const unsigned char second = p[1];
+
+    if (second == '[') {
+        if (n < 3) return cut_off;
+        if (p[2] == '[') {
+            // The Linux console's F1..F5: ESC [ [ A..E.
+            if (n < 4) return cut_off;
+            const unsigned char f = p[3];
+            return {f >= 'A' && f <= 'E' ? extended(scan::kF1 + (f - 'A')) : kUnboundKey, 4};
+        }
+        std::size_t i = 2;
+        while (i < n && i < kMaxControl &&
+               (is_parameter(p[i]) || (is_intermediate(p[i]) && p[i] != '$'))) {
+            ++i;
+        }
+        if (i == kMaxControl) return {kUnboundKey, i, true};
+        if (i == n) return cut_off;
+        // rxvt ends its Shift forms with '$' (ESC [ 2 $), which is otherwise an intermediate.
+        if (p[i] == '$' || is_final(p[i])) {
+            return {csi_key(parse_parameters(p + 2, i - 2), p[i]), i + 1};
+        }
+        return {kUnboundKey, i};  // a control byte broke the sequence; it is a key of its own
+    }
+
+    if (second == 'O') {
+        if (n < 3) return cut_off;
+        std::size_t i = 2;
+        while (i < n && i < kMaxControl && is_parameter(p[i])) ++i;
+        if (i == kMaxControl) return {kUnboundKey, i, true};
+        if (i == n) return cut_off;
+        if (is_final(p[i])) return {i == 2 ? ss3_key(p[2]) : kUnboundKey, i + 1};
+        return {kUnboundKey, i};  // Alt+O, then a key of its own
+    }
+
+    if (second == kEsc) {
+        // rxvt sends Alt with a cursor or function key as ESC before the key's sequence.
+        if (n < 3) return expired ? Match{kEsc, 1} : Match{kNeedMore, 0};
+        if (p[2] != '[' && p[2] != 'O') return {kEsc, 1};
+        const Match inner = decode_escape(p + 1, n - 1, expired);
+        if (inner.length == 0) return inner;
+        return {kUnboundKey, inner.length + 1};
+    }
+
+    // Alt with a digit: the function keys for terminals that keep F1 or F10 for themselves.
+    if (second >= '1' && second <= '9') return {extended(scan::kF1 + (second - '1')), 2};
+    if (second == '0') return {extended(scan::kF10), 2};
+
+    if (utf8_ && second >= 0xC0) {
+        const Match inner = decode_utf8(p + 1, n - 1, expired);
+        if (inner.length == 0) return inner;
+        return {kUnboundKey, inner.length + 1};
+    }
+    return {kUnboundKey, 2};  // Alt with any other key
+}
+
+int KeyDecoder::lookup(const unsigned char* p, std::size_t n) const {
+    for (std::size_t i = 0; i < table_size_; ++i) {
+        const Entry& entry = table_[i];
+        if (entry.length == n && std::memcmp(entry.bytes.data(), p, n) == 0) return entry.key;
+    }
+    return kNoKey;
+}
+
+}  // namespace console

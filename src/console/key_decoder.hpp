@@ -1,0 +1,101 @@
+// Bytes from a terminal in, keys of the PC keyboard out: escape sequences, UTF-8, Alt+digit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "console/backend.hpp"
+
+namespace console {
+
+/// KeyDecoder::next() result: the bytes so far may be the start of a longer key; wait for more.
+inline constexpr int kNeedMore = -10;
+/// KeyDecoder::next() result: no bytes are waiting.
+inline constexpr int kNoKey = -11;
+/// An extended key the PC keyboard gives no command to: keys held with Shift, Ctrl or Alt, and
+/// sequences the decoder does not know. Its bytes are swallowed, never typed.
+inline constexpr int kUnboundKey = kExtended | 0x00;
+/// Ctrl+Space and Ctrl+@ send the byte 0, which the PC keyboard gives as the extended key 3.
+inline constexpr int kCtrlAt = kExtended | 0x03;
+/// Shift+Tab, an extended key on the PC keyboard.
+inline constexpr int kBackTab = kExtended | 0x0F;
+/// How long a lone Escape waits for the rest of a sequence before it counts as a key.
+inline constexpr int kEscapeTimeoutMs = 25;
+
+/// Turns the bytes a terminal sends into read_key() values. It holds the bytes not yet decoded
+/// in a fixed buffer, so decoding allocates nothing.
+class KeyDecoder {
+  public:
+    static constexpr std::size_t kCapacity = 256;
+    static constexpr std::size_t kMaxSequence = 16;
+
+    /// `utf8`: the terminal sends characters as UTF-8; otherwise as single bytes (see
+    /// set_high_bytes).
+    explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+    /// The key of each byte 0x80..0xFF in a single-byte locale: a code page 437 code, or
+    /// kForeignKey. Until set, every such byte is kForeignKey.
+    void set_high_bytes(const std::array<int, 128>& keys) { high_bytes_ = keys; }
+
+    /// Teaches one of the terminal's own key strings (from its terminfo entry). Strings that
+    /// do not start with Escape, or are too long, are left out; returns whether it was taken.
+    bool add_sequence(std::string_view bytes, int key);
+
+    /// The free room at the end of the buffer, for read() to fill; then commit() the count.
+    std::span<char> space();
+    /// Takes `count` bytes written into space().
+    void commit(std::size_t count);
+    /// Copies in as many of `bytes` as fit; returns how many.
+    std::size_t feed(std::string_view bytes);
+
+    /// The next key, kNeedMore while the waiting bytes may still grow into a longer key, or
+    /// kNoKey when nothing is waiting.
+    int next();
+    /// Says that no more bytes are coming soon (the Escape timeout passed, or the input
+    /// ended), so the bytes waiting now are decoded as they stand: a lone Escape is the key
+    /// 27, a cut-off sequence is swallowed as kUnboundKey, a cut-off UTF-8 character is
+    /// kForeignKey. The next commit() ends it.
+    void expire() { expired_ = true; }
+
+    /// Whether bytes are waiting to be decoded.
+    bool empty() const { return begin_ == end_; }
+
+  private:
+    struct Match {
+        int key = kNoKey;
+        std::size_t length = 0;  // 0: more bytes are needed
+        bool overlong = false;   // the sequence goes on past what was taken
+    };
+    struct Entry {
+        std::array<unsigned char, kMaxSequence> bytes{};
+        std::size_t length = 0;
+        int key = 0;
+    };
+
+    Match decode(const unsigned char* p, std::size_t n, bool expired) const;
+    Match decode_plain(const unsigned char* p, std::size_t n, bool expired) const;
+    Match decode_utf8(const unsigned char* p, std::size_t n, bool expired) const;
+    Match decode_escape(const unsigned char* p, std::size_t n, bool expired) const;
+    int lookup(const unsigned char* p, std::size_t n) const;
+
+    bool utf8_;
+    std::array<int, 128> high_bytes_ = filled_foreign();
+    std::array<unsigned char, kCapacity> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool expired_ = false;
+    bool skipping_ = false;  // the rest of an overlong sequence is being swallowed
+    std::array<Entry, 48> table_{};
+    std::size_t table_size_ = 0;
+
+    static constexpr std::array<int, 128> filled_foreign() {
+        std::array<int, 128> keys{};
+        keys.fill(kForeignKey);
+        return keys;
+    }
+};
+
+}  // namespace console

@@ -1,0 +1,267 @@
+// The key decoder against the byte sequences real terminals send.
+#include "console/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int ext(int scan_code) {
+    return kExtended | scan_code;
+}
+
+// Feeds `bytes` as one read and decodes every key; the Escape timeout passes once the bytes are
+// spent, as it does when the user stops typing.
+std::vector<int> decode_all(KeyDecoder& decoder, std::string_view bytes) {
+    std::vector<int> keys;
+    while (!bytes.empty()) bytes.remove_prefix(decoder.feed(bytes));
+    for (;;) {
+        int key = decoder.next();
+        if (key == kNeedMore) {
+            decoder.expire();
+            key = decoder.next();
+        }
+        if (key == kNoKey) return keys;
+        keys.push_back(key);
+    }
+}
+
+std::vector<int> decode_all(std::string_view bytes) {
+    KeyDecoder decoder;
+    return decode_all(decoder, bytes);
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> keys;
+};
+
+class KeyDecoderTable : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, DecodesTheBytesIntoPcKeys) {
+    const Case& c = GetParam();
+    EXPECT_EQ(decode_all(c.bytes), c.keys);
+}
+
+const Case kCases[] = {
+    // Ordinary keys.
+    {"letters", "aZ~", {'a', 'Z', '~'}},
+    {"enter_cr", "\r", {13}},
+    {"ctrl_j_is_a_line_feed", "\n", {10}},
+    {"backspace_del", "\x7f", {8}},
+    {"backspace_bs", "\b", {8}},
+    {"tab", "\t", {9}},
+    {"ctrl_letters", "\x01\x03\x13\x1a", {1, 3, 19, 26}},
+    {"ctrl_at_is_extended", std::string(1, '\0'), {ext(3)}},
+    {"lone_escape_after_timeout", "\x1b", {27}},
+
+    // Cursor keys in normal and application mode.
+    {"up_normal", "\x1b[A", {ext(scan::kUp)}},
+    {"down_normal", "\x1b[B", {ext(scan::kDown)}},
+    {"right_normal", "\x1b[C", {ext(scan::kRight)}},
+    {"left_normal", "\x1b[D", {ext(scan::kLeft)}},
+    {"up_application", "\x1bOA", {ext(scan::kUp)}},
+    {"down_application", "\x1bOB", {ext(scan::kDown)}},
+    {"right_application", "\x1bOC", {ext(scan::kRight)}},
+    {"left_application", "\x1bOD", {ext(scan::kLeft)}},
+
+    // Home and End in every form terminals use.
+    {"home_csi_h", "\x1b[H", {ext(scan::kHome)}},
+    {"end_csi_f", "\x1b[F", {ext(scan::kEnd)}},
+    {"home_ss3_h", "\x1bOH", {ext(scan::kHome)}},
+    {"end_ss3_f", "\x1bOF", {ext(scan::kEnd)}},
+    {"home_1_tilde", "\x1b[1~", {ext(scan::kHome)}},
+    {"end_4_tilde", "\x1b[4~", {ext(scan::kEnd)}},
+    {"home_7_tilde_rxvt", "\x1b[7~", {ext(scan::kHome)}},
+    {"end_8_tilde_rxvt", "\x1b[8~", {ext(scan::kEnd)}},
+
+    // The editing block.
+    {"insert", "\x1b[2~", {ext(scan::kInsert)}},
+    {"delete", "\x1b[3~", {ext(scan::kDelete)}},
+    {"page_up", "\x1b[5~", {ext(scan::kPgUp)}},
+    {"page_down", "\x1b[6~", {ext(scan::kPgDn)}},
+
+    // Function keys: SS3, the VT220 numbers, the Linux console.
+    {"f1_to_f4_ss3",
+     "\x1bOP\x1bOQ\x1bOR\x1bOS",
+     {ext(scan::kF1), ext(scan::kF2), ext(scan::kF3), ext(scan::kF4)}},
+    {"f1_to_f4_tilde",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+     {ext(scan::kF1), ext(scan::kF2), ext(scan::kF3), ext(scan::kF4)}},
+    {"f1_to_f5_linux",
+     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {ext(scan::kF1), ext(scan::kF2), ext(scan::kF3), ext(scan::kF4), ext(scan::kF5)}},
+    {"f5_to_f10",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+     {ext(scan::kF5), ext(scan::kF6), ext(scan::kF7), ext(scan::kF8), ext(scan::kF9),
+      ext(scan::kF10)}},
+    {"f11_f12", "\x1b[23~\x1b[24~", {ext(scan::kF11), ext(scan::kF12)}},
+
+    // Alt with a digit, arriving together, stands for F1..F10.
+    {"alt_digits",
+     "\x1b"
+     "1\x1b"
+     "2\x1b"
+     "9\x1b"
+     "0",
+     {ext(scan::kF1), ext(scan::kF2), ext(scan::kF9), ext(scan::kF10)}},
+
+    // Keys with modifiers: one extended key with no command, no byte leaking.
+    {"shift_up_xterm", "\x1b[1;2A", {kUnboundKey}},
+    {"ctrl_right_xterm", "\x1b[1;5C", {kUnboundKey}},
+    {"alt_home_xterm", "\x1b[1;3H", {kUnboundKey}},
+    {"shift_f1_xterm", "\x1b[1;2P", {kUnboundKey}},
+    {"ctrl_f5_xterm", "\x1b[15;5~", {kUnboundKey}},
+    {"shift_delete_xterm", "\x1b[3;2~", {kUnboundKey}},
+    {"shift_f1_old_ss3", "\x1bO2P", {kUnboundKey}},
+    {"ctrl_up_old_csi", "\x1b[5A", {kUnboundKey}},
+    {"shift_up_rxvt", "\x1b[a", {kUnboundKey}},
+    {"ctrl_up_rxvt", "\x1bOa", {kUnboundKey}},
+    {"shift_insert_rxvt", "\x1b[2$", {kUnboundKey}},
+    {"ctrl_home_rxvt", "\x1b[7^", {kUnboundKey}},
+    {"ctrl_shift_end_rxvt", "\x1b[8@", {kUnboundKey}},
+    {"alt_up_rxvt", "\x1b\x1b[A", {kUnboundKey}},
+    {"alt_f1_rxvt", "\x1b\x1bOP", {kUnboundKey}},
+    {"shift_f3_vt220", "\x1b[25~", {kUnboundKey}},
+    {"alt_letter", "\x1bx", {kUnboundKey}},
+    {"alt_backspace", "\x1b\x7f", {kUnboundKey}},
+    {"alt_utf8_letter", "\x1b\xc3\xa9", {kUnboundKey}},
+    {"shift_tab", "\x1b[Z", {kBackTab}},
+    {"unknown_final", "\x1b[1;5Y", {kUnboundKey}},
+    {"private_marker", "\x1b[<0;1;1M", {kUnboundKey}},
+    {"kitty_csi_u", "\x1b[97;5u", {kUnboundKey}},
+    {"bracketed_paste_marks", "\x1b[200~ab\x1b[201~", {kUnboundKey, 'a', 'b', kUnboundKey}},
+
+    // Cut-off and broken sequences: swallowed, and what follows is a key of its own.
+    {"cut_off_csi", "\x1b[1;", {kUnboundKey}},
+    {"alt_bracket", "\x1b[", {kUnboundKey}},
+    {"alt_o", "\x1bO", {kUnboundKey}},
+    {"control_byte_breaks_csi", "\x1b[1\r", {kUnboundKey, 13}},
+    {"control_byte_after_ss3", "\x1bO\r", {kUnboundKey, 13}},
+    {"two_lone_escapes", "\x1b\x1b", {27, 27}},
+    {"escape_then_escape_key", "\x1b\x1bx", {27, kUnboundKey}},
+    {"overlong_csi", "\x1b[" + std::string(40, '1') + "~a", {kUnboundKey, 'a'}},
+
+    // The numeric keypad in application mode.
+    {"keypad_digits", "\x1bOp\x1bOq\x1bOy", {'0', '1', '9'}},
+    {"keypad_enter", "\x1bOM", {13}},
+    {"keypad_operators", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", {'+', '-', '*', '/', '.'}},
+
+    // UTF-8 characters as their code page 437 codes.
+    {"utf8_latin", "\xc3\xa9\xc3\x87", {0x82, 0x80}},
+    {"utf8_box_and_block", "\xe2\x94\x80\xe2\x96\x88", {0xC4, 0xDB}},
+    {"utf8_smiley", "\xe2\x98\xba", {0x01}},
+    {"utf8_nbsp", "\xc2\xa0", {0xFF}},
+    {"utf8_euro_is_foreign", "\xe2\x82\xac", {kForeignKey}},
+    {"utf8_emoji_is_foreign", "\xf0\x9f\x98\x80", {kForeignKey}},
+    {"utf8_cut_off", "\xe2\x94", {kForeignKey}},
+    {"utf8_stray_continuation",
+     "\x80"
+     "a",
+     {kForeignKey, 'a'}},
+    {"utf8_bad_continuation",
+     "\xc3"
+     "a",
+     {kForeignKey, 'a'}},
+    {"utf8_overlong", "\xe0\x80\x80", {kForeignKey, kForeignKey, kForeignKey}},
+    {"utf8_surrogate", "\xed\xa0\x80", {kForeignKey, kForeignKey, kForeignKey}},
+    {"utf8_invalid_lead", "\xff", {kForeignKey}},
+
+    // Paste in character mode: every character in order.
+    {"paste", "ab\xc3\xa9\r\x1b[A", {'a', 'b', 0x82, 13, ext(scan::kUp)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.feed("[");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.feed("1;5");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.feed("A");
+    EXPECT_EQ(decoder.next(), kUnboundKey);
+    EXPECT_EQ(decoder.next(), kNoKey);
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfAUtf8Character) {
+    KeyDecoder decoder;
+    decoder.feed("\xe2\x94");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.feed("\x82");
+    EXPECT_EQ(decoder.next(), 0xB3);
+}
+
+TEST(KeyDecoder, EscapeTypedSlowlyThenADigitIsTwoKeys) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.expire();  // the Escape timeout passed
+    EXPECT_EQ(decoder.next(), 27);
+    decoder.feed("1");
+    EXPECT_EQ(decoder.next(), '1');
+}
+
+TEST(KeyDecoder, NewBytesEndTheExpiry) {
+    KeyDecoder decoder;
+    decoder.feed("a");
+    decoder.expire();
+    EXPECT_EQ(decoder.next(), 'a');
+    decoder.feed("\x1b");
+    EXPECT_EQ(decoder.next(), kNeedMore);
+}
+
+TEST(KeyDecoder, TerminfoStringsTakePrecedence) {
+    KeyDecoder decoder;
+    // A terminal whose entry names a sequence the decoder would otherwise take for F1.
+    EXPECT_TRUE(decoder.add_sequence("\x1b[11~", kExtended | scan::kF11));
+    EXPECT_TRUE(decoder.add_sequence("\x1b[1;2Q", kExtended | scan::kF12));
+    EXPECT_FALSE(decoder.add_sequence("\x7f", 8));  // single bytes are no sequences
+    EXPECT_EQ(decode_all(decoder, "\x1b[11~\x1b[1;2Q\x1b[12~"),
+              (std::vector<int>{ext(scan::kF11), ext(scan::kF12), ext(scan::kF2)}));
+}
+
+TEST(KeyDecoder, SingleByteLocaleUsesItsTable) {
+    KeyDecoder decoder(false);
+    std::array<int, 128> high{};
+    high.fill(kForeignKey);
+    high[0xE9 - 0x80] = 0x82;  // é in Latin-1; UTF-8 bytes are each a character of their own
+    decoder.set_high_bytes(high);
+    EXPECT_EQ(decode_all(decoder, "\xe9\xa4\xc3\xa9"),
+              (std::vector<int>{0x82, kForeignKey, kForeignKey, kForeignKey}));
+}
+
+TEST(KeyDecoder, LongPasteIsDecodedInOrderThroughTheFixedBuffer) {
+    KeyDecoder decoder;
+    std::string paste;
+    for (int i = 0; i < 1000; ++i) paste.push_back(static_cast<char>('a' + i % 26));
+    std::vector<int> keys;
+    std::string_view rest = paste;
+    while (!rest.empty() || !decoder.empty()) {
+        rest.remove_prefix(decoder.feed(rest));
+        for (int key = decoder.next(); key != kNoKey; key = decoder.next()) keys.push_back(key);
+    }
+    ASSERT_EQ(keys.size(), paste.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], paste[i]);
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossTheBufferEndIsKeptWhole) {
+    KeyDecoder decoder;
+    std::string bytes(KeyDecoder::kCapacity - 2, 'x');
+    bytes += "\x1b[A";
+    EXPECT_EQ(decoder.feed(bytes), KeyDecoder::kCapacity);
+    for (std::size_t i = 0; i < KeyDecoder::kCapacity - 2; ++i) ASSERT_EQ(decoder.next(), 'x');
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    decoder.feed("A");
+    EXPECT_EQ(decoder.next(), ext(scan::kUp));
+}
+
+}  // namespace
+}  // namespace console
