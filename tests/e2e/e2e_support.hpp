@@ -1,0 +1,104 @@
+// Shared pieces of the end-to-end tests: temporary files, the editor's start-up screen as
+// a user should see it, and the comparison of a screen against it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_session.hpp"
+
+namespace e2e {
+
+/// The editor binary under test.
+inline constexpr const char* kBinary = MORVANT_BINARY;
+
+/// A temporary folder that is removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    /// Writes `content` to `name` in the folder and gives its full path.
+    std::string write(std::string_view name, std::string_view content) const;
+    /// The full path of `name` in the folder.
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  private:
+    std::string path_;
+};
+
+/// A whole file's bytes.
+std::string read_file(const std::string& path);
+
+/// The glyph that code page 437 shows for `code`, as UTF-8 (code 0 as a blank, 0xFF as the
+/// no-break space).
+std::string cp437_glyph(unsigned char code);
+
+/// The small start-up fixture: a line of text, the bytes 0..15 (the control bytes 7..13
+/// among them), 0x80..0x8F, 0xF0..0xFF and a few frame glyphs; 72 bytes, the rest of the
+/// page absent.
+std::string startup_fixture();
+
+/// A file of `length` bytes that differ from their neighbours.
+std::string pattern_bytes(std::size_t length);
+
+/// Options that run the editor on `file` (a name relative to `dir`) in `dir`.
+PtyOptions editor_options(const TempDir& dir, const std::string& file);
+
+/// Waits for the editor's first screen (the key bar drawn and the output settled).
+bool wait_started(PtySession& s);
+
+/// A colour of the PC text screen, or kAnyColour where the cell's colour is not looked at.
+inline constexpr int kAnyColour = -1;
+
+/// One cell as the user must see it: the glyph and the PC colours.
+struct ExpectedCell {
+    std::string glyph = " ";
+    int fg = kAnyColour;
+    int bg = kAnyColour;
+};
+
+/// The 80 x 25 cells of the editor's screen.
+using ExpectedScreen = std::array<std::array<ExpectedCell, 80>, 25>;
+
+/// The screen right after start-up on a file named `name` holding `content`
+/// (at most one page), with the cursor's byte value and address shown in the status lines.
+ExpectedScreen startup_screen(const std::string& name, std::string_view content);
+
+/// How PC colours reach the terminal.
+enum class Palette {
+    vga256,  ///< the VGA palette's nearest entries of the 256-colour cube
+    ansi8,   ///< the eight ANSI colours
+    none,    ///< no colours at all: only the text is compared
+};
+
+/// The palette index that PC colour `pc` is shown with.
+int terminal_colour(int pc, Palette palette);
+
+/// The cells of rows `first`..`last` of `screen` whose glyph or colours differ from
+/// `expected` (screen row r against expected row `expected_first` + r - `first`), one line
+/// each; empty when all match. The text colour of a blank cell is not compared: it cannot be
+/// seen.
+std::string compare_screen(const VirtualScreen& screen, const ExpectedScreen& expected,
+                           Palette palette, int first = 1, int last = 25, int expected_first = 1);
+
+/// Every cell of a screen at one moment: glyph and palette colours.
+struct Snapshot {
+    int cols = 0;
+    int rows = 0;
+    std::vector<std::string> glyphs;
+    std::vector<int> fg;
+    std::vector<int> bg;
+};
+
+/// The screen's cells now.
+Snapshot take_snapshot(const VirtualScreen& screen);
+
+/// The cells of `screen` that differ from `before`, one line each; empty when none does.
+std::string snapshot_difference(const Snapshot& before, const VirtualScreen& screen);
+
+}  // namespace e2e

@@ -1,0 +1,212 @@
+// A program run in a pseudo-terminal, its output read back through libvterm as a user's
+// terminal would show it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+/// The colour value a cell reports when the terminal's default colour is in force.
+inline constexpr int kDefaultColour = -1;
+/// The colour value a cell reports when it was set as direct RGB, not from the palette.
+inline constexpr int kRgbColour = -2;
+
+/// A terminal screen of W x H cells kept by libvterm; fed with bytes, read cell by cell.
+class VirtualScreen {
+  public:
+    /// An empty screen of `cols` x `rows` that understands UTF-8 and the alternate screen.
+    VirtualScreen(int cols, int rows);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    /// Feeds bytes as if a program had written them to the terminal.
+    void feed(std::string_view bytes);
+    /// Changes the size, as a terminal window does when resized.
+    void resize(int cols, int rows);
+    /// Sets where the terminal's own replies (to status queries) go.
+    void set_reply_sink(std::function<void(std::string_view)> sink);
+
+    /// The width in columns.
+    int cols() const { return cols_; }
+    /// The height in rows.
+    int rows() const { return rows_; }
+    /// The text of row `row` (1-based), every column as UTF-8, an empty cell as a blank.
+    std::string row_text(int row) const;
+    /// The `len` cells of `row` from `col` on (both 1-based), as UTF-8.
+    std::string text(int col, int row, int len) const;
+    /// The whole screen, rows joined with line breaks, for failure messages.
+    std::string dump() const;
+    /// The glyph of one cell as UTF-8 (a blank for an empty cell).
+    std::string glyph(int col, int row) const;
+    /// The palette index of the cell's text colour as shown (reverse video applied), or
+    /// kDefaultColour / kRgbColour.
+    int fg(int col, int row) const;
+    /// The palette index of the cell's background as shown, or kDefaultColour / kRgbColour.
+    int bg(int col, int row) const;
+    /// The cursor as {column, row}, both 1-based.
+    std::pair<int, int> cursor() const;
+    /// Whether the alternate screen is shown now.
+    bool alt_screen() const { return alt_screen_; }
+    /// How many times the program switched to the alternate screen.
+    int alt_screen_entries() const { return alt_entries_; }
+    /// How many times the bell rang.
+    int bells() const { return bells_; }
+
+  private:
+    // Rewrites REP (CSI n b) as the repeated character itself; see feed().
+    std::string expand_repeats(std::string_view bytes);
+    static int on_settermprop(VTermProp prop, VTermValue* value, void* self);
+    static int on_bell(void* self);
+    void colours(int col, int row, int& fg, int& bg) const;
+
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int cols_;
+    int rows_;
+    bool alt_screen_ = false;
+    int alt_entries_ = 0;
+    int bells_ = 0;
+    std::function<void(std::string_view)> reply_sink_;
+    // The REP rewriter's state across feeds: the sequence being read and the last character.
+    std::string pending_;
+    std::string last_char_;
+    // The screen keeps a pointer to this table.
+    VTermScreenCallbacks callbacks_{};
+};
+
+/// How a session's program is started.
+struct PtyOptions {
+    /// The program and its arguments; argv[0] is the path that is executed.
+    std::vector<std::string> argv;
+    /// The whole environment of the program.
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+    /// The terminal's size.
+    int cols = 80;
+    int rows = 25;
+    /// The program's working folder; empty keeps the test's own.
+    std::string cwd;
+    /// Standard input from /dev/null instead of the terminal.
+    bool stdin_from_null = false;
+    /// Standard output into a pipe (read with stdout_text) instead of the terminal.
+    bool stdout_to_pipe = false;
+};
+
+/// How a program ended: its exit status, or the signal that killed it.
+struct ExitStatus {
+    int code = -1;   ///< exit status, -1 when it did not exit normally
+    int signal = 0;  ///< the signal that ended it, 0 when it exited
+    /// Whether it called exit with `status`.
+    bool exited_with(int status) const { return signal == 0 && code == status; }
+    /// "exit 3" or "signal 11", for failure messages.
+    std::string describe() const;
+};
+
+/// The program of `options` running in a pseudo-terminal, with a shell-like parent that
+/// makes it the terminal's foreground job (so job control and SIGWINCH work as in a shell),
+/// standard error kept apart in a pipe, and all terminal output fed to a VirtualScreen.
+class PtySession {
+  public:
+    /// Starts the program; throws std::runtime_error when the pty or the fork fails.
+    explicit PtySession(PtyOptions options);
+    /// Kills the program if it still runs and reaps it.
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    /// Writes bytes to the terminal's input, as typed keys.
+    void send(std::string_view bytes);
+    /// Reads output until none has come for `quiet`, or `timeout` has passed; true if quiet.
+    bool settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// Reads output until `ready` holds (then settles), or `timeout` passes; true if it held.
+    bool wait_until(const std::function<bool()>& ready,
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// wait_until row `row` contains `needle`.
+    bool wait_for_text(int row, std::string_view needle,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// Sends `bytes`, then settles.
+    void type(std::string_view bytes);
+
+    /// Resizes the terminal (TIOCSWINSZ, which signals the foreground job) and the screen.
+    void resize(int cols, int rows);
+    /// Sends `sig` to the program itself.
+    void kill(int sig) const;
+    /// Closes the terminal's master side, as a terminal window being closed does.
+    void close_master();
+
+    /// Waits for the program to end, reading its output meanwhile.
+    std::optional<ExitStatus> wait_exit(
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// Waits for the program to be stopped (job control), reading its output meanwhile.
+    bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// Waits for the program to be continued after a stop.
+    bool wait_continued(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+    /// The terminal's screen as the program drew it.
+    const VirtualScreen& screen() const { return screen_; }
+    /// Shorthands for the same readers of screen().
+    std::string row_text(int row) const { return screen_.row_text(row); }
+    std::string text(int col, int row, int len) const { return screen_.text(col, row, len); }
+    int fg(int col, int row) const { return screen_.fg(col, row); }
+    int bg(int col, int row) const { return screen_.bg(col, row); }
+    std::pair<int, int> cursor() const { return screen_.cursor(); }
+    bool alt_screen() const { return screen_.alt_screen(); }
+    std::string dump() const { return screen_.dump(); }
+
+    /// The program's process id.
+    pid_t pid() const { return pid_; }
+    /// The terminal's modes as they were before the program started.
+    const termios& termios_before() const { return termios_before_; }
+    /// The terminal's modes now (read through the slave side, which stays open).
+    termios termios_now() const;
+    /// Every byte the program wrote to the terminal so far.
+    std::size_t bytes_written() const { return bytes_written_; }
+    /// What the program wrote to standard error so far.
+    const std::string& stderr_text() const { return stderr_; }
+    /// What the program wrote to standard output when that is a pipe.
+    const std::string& stdout_text() const { return stdout_; }
+
+  private:
+    // Reads whatever is ready on any of the session's descriptors within `timeout_ms`;
+    // gives whether terminal output arrived.
+    bool pump(int timeout_ms);
+    // Waits for the next state change of the program reported by the parent process.
+    bool wait_event(const std::function<bool(int)>& wanted, std::chrono::milliseconds timeout);
+
+    PtyOptions options_;
+    VirtualScreen screen_;
+    int master_ = -1;
+    int slave_ = -1;
+    int stderr_fd_ = -1;
+    int stdout_fd_ = -1;
+    int events_fd_ = -1;  // wait statuses of the program, from the shell-like parent
+    pid_t parent_pid_ = -1;
+    pid_t pid_ = -1;
+    termios termios_before_{};
+    std::size_t bytes_written_ = 0;
+    std::string stderr_;
+    std::string stdout_;
+    std::vector<int> events_;
+    std::string event_bytes_;
+    std::optional<ExitStatus> exit_;
+};
+
+/// Whether two sets of terminal modes are the same in every flag, control character and
+/// speed.
+bool same_modes(const termios& a, const termios& b);
+/// The differences between two sets of terminal modes, for failure messages.
+std::string describe_mode_difference(const termios& a, const termios& b);
+
+}  // namespace e2e

@@ -1,0 +1,105 @@
+// Terminals of another size than 80 x 25: one row short, and too small.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_support.hpp"
+#include "pty_session.hpp"
+#include "terminal_keys.hpp"
+
+namespace e2e {
+namespace {
+
+const KeyMap& keys() {
+    return xterm_keys();
+}
+
+bool shows(const PtySession& s, const std::string& needle) {
+    return s.dump().find(needle) != std::string::npos;
+}
+
+TEST(ScreenSize, OneRowShortShowsKeyBarOrPromptOnTheLastLine) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtyOptions options = editor_options(dir, "fixture.bin");
+    options.rows = 24;
+    PtySession s(options);
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    const ExpectedScreen expected = startup_screen("fixture.bin", startup_fixture());
+    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::vga256, 1, 23, 1), "") << s.dump();
+    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::vga256, 24, 24, 25), "")
+        << "the key bar on the last line\n"
+        << s.dump();
+
+    s.send("41" + keys().page_down);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
+    EXPECT_EQ(s.text(1, 24, 24), "  Save changes? (y/n/E):");
+    EXPECT_EQ(s.fg(3, 24), 124);
+    EXPECT_EQ(s.row_text(23).substr(0, 3), "└");
+    s.send("E\r");
+    ASSERT_TRUE(s.wait_for_text(24, "F10-exit")) << "the key bar is back\n" << s.dump();
+    EXPECT_EQ(s.text(15, 3, 2), "41");
+
+    s.send(keys().f[10]);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << s.dump();
+    s.send("n\r");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
+}
+
+TEST(ScreenSize, TooSmallShowsNoticeUntilLargeEnough) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtyOptions options = editor_options(dir, "fixture.bin");
+    options.cols = 60;
+    options.rows = 20;
+    PtySession s(options);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 25, this terminal is 60 × 20"); }))
+        << s.dump();
+    EXPECT_FALSE(shows(s, "┌")) << "no half-drawn screen\n" << s.dump();
+
+    s.resize(80, 25);
+    const ExpectedScreen expected = startup_screen("fixture.bin", startup_fixture());
+    EXPECT_TRUE(s.wait_until([&] {
+        return compare_screen(s.screen(), expected, Palette::vga256).empty();
+    })) << compare_screen(s.screen(), expected, Palette::vga256)
+        << s.dump();
+    EXPECT_EQ(s.cursor(), std::make_pair(15, 3));
+    s.send(keys().f[10]);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+}
+
+TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(editor_options(dir, "fixture.bin"));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send("41");
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor() == std::make_pair(18, 3); })) << s.dump();
+    const Snapshot before = take_snapshot(s.screen());
+
+    s.resize(60, 20);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 25, this terminal is 60 × 20"); }))
+        << s.dump();
+    s.resize(80, 25);
+    EXPECT_TRUE(s.wait_until([&] { return snapshot_difference(before, s.screen()).empty(); }))
+        << snapshot_difference(before, s.screen());
+    EXPECT_EQ(s.cursor(), std::make_pair(18, 3));
+
+    s.send(keys().f[10]);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << "the edit is still there\n" << s.dump();
+    s.send("y\r");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    std::string saved = startup_fixture();
+    saved[0] = 0x41;
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,73 @@
+// Reads key sequences out of the terminfo database; kept apart because <term.h> defines
+// macros (lines, columns, ...) that would clash with ordinary names elsewhere.
+#include "terminal_keys.hpp"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+// The string capability `name` of the loaded entry, or empty when the entry lacks it.
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+}  // namespace
+
+std::optional<KeyMap> terminfo_keys(const std::string& term) {
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int error = 0;
+    TERMINAL* const previous = cur_term;
+    const bool loaded = setupterm(term.c_str(), fd, &error) == OK;
+    ::close(fd);
+    if (!loaded) return std::nullopt;
+
+    KeyMap keys;
+    const char* const function_caps[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
+                                         "kf6", "kf7", "kf8", "kf9", "kf10"};
+    for (int n = 1; n <= 10; ++n) {
+        keys.f[static_cast<std::size_t>(n)] = capability(function_caps[n - 1]);
+        if (keys.f[static_cast<std::size_t>(n)].empty()) {
+            keys.f[static_cast<std::size_t>(n)] = std::string("\x1b") + "1234567890"[n - 1];
+            keys.substituted.push_back(std::string("F") + std::to_string(n) + " as Alt+digit");
+        }
+    }
+    keys.home = capability("khome");
+    keys.end = capability("kend");
+    keys.up = capability("kcuu1");
+    keys.down = capability("kcud1");
+    keys.left = capability("kcub1");
+    keys.right = capability("kcuf1");
+    keys.page_up = capability("kpp");
+    keys.page_down = capability("knp");
+    if (keys.home.empty()) {
+        keys.home = "\x1b[1~";
+        keys.substituted.push_back("Home as ESC [ 1 ~");
+    }
+    if (keys.end.empty()) {
+        keys.end = "\x1b[4~";
+        keys.substituted.push_back("End as ESC [ 4 ~");
+    }
+    TERMINAL* const loaded_term = cur_term;
+    set_curterm(previous);
+    del_curterm(loaded_term);
+    for (const std::string* key :
+         {&keys.up, &keys.down, &keys.left, &keys.right, &keys.page_up, &keys.page_down}) {
+        if (key->empty()) throw std::runtime_error(term + " lacks a cursor or page key");
+    }
+    return keys;
+}
+
+const KeyMap& xterm_keys() {
+    static const KeyMap keys = *terminfo_keys("xterm-256color");
+    return keys;
+}
+
+}  // namespace e2e

@@ -1,0 +1,278 @@
+// The same editor on every common terminal type: the start-up screen cell by cell, and every
+// command key sent as that terminal sends it; and the editor inside a real tmux server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.hpp"
+#include "pty_session.hpp"
+#include "terminal_keys.hpp"
+
+namespace e2e {
+namespace {
+
+struct TermCase {
+    const char* term;
+    Palette palette;
+    bool alt_screen;  // terminfo has smcup, so the editor runs on the alternate screen
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.term;
+}
+
+std::string term_name(const ::testing::TestParamInfo<TermCase>& info) {
+    std::string name = info.param.term;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
+PtyOptions term_options(const TempDir& dir, const std::string& file, const char* term) {
+    PtyOptions options = editor_options(dir, file);
+    for (std::string& v : options.env) {
+        if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + term;
+    }
+    return options;
+}
+
+class Terminal : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(Terminal, StartupScreenCellByCell) {
+    const TermCase& t = GetParam();
+    if (t.palette == Palette::none) {
+        RecordProperty("note", "no colours on this terminal: only the text is compared");
+    }
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(term_options(dir, "fixture.bin", t.term));
+    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+    EXPECT_EQ(
+        compare_screen(s.screen(), startup_screen("fixture.bin", startup_fixture()), t.palette), "")
+        << s.dump();
+    EXPECT_EQ(s.cursor(), std::make_pair(15, 3));
+    EXPECT_EQ(s.alt_screen(), t.alt_screen);
+}
+
+// One step of a scripted session: keys as this terminal sends them, and what must show.
+struct Step {
+    std::string name;
+    std::string keys;
+    std::function<bool(const PtySession&)> done;
+};
+
+std::string padded(const std::string& s, std::size_t width) {
+    return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
+}
+
+TEST_P(Terminal, EveryCommandKeyInItsOwnSequences) {
+    const TermCase& t = GetParam();
+    const auto found = terminfo_keys(t.term);
+    ASSERT_TRUE(found.has_value()) << "no terminfo entry for " << t.term;
+    const KeyMap& k = *found;
+    std::string substituted;
+    for (const std::string& note : k.substituted) substituted += note + "; ";
+    if (!substituted.empty()) RecordProperty("substituted", substituted);
+
+    TempDir dir;
+    std::string content = pattern_bytes(600);
+    content.replace(0, 4, "\x34\x12\xC0\xBF");
+    dir.write("data.bin", content);
+    dir.write("other.bin", "the other file");
+    PtySession s(term_options(dir, "data.bin", t.term));
+    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+
+    float real = 0;
+    std::memcpy(&real, content.data(), 4);
+    char real_text[64];
+    std::snprintf(real_text, sizeof real_text, "%f", static_cast<double>(real));
+    const std::string real_shown = real_text;
+
+    auto at = [](int col, int row) {
+        return [col, row](const PtySession& p) { return p.cursor() == std::make_pair(col, row); };
+    };
+    auto address = [](const std::string& a) {
+        return [a](const PtySession& p) { return p.text(9, 21, 10) == padded(a, 10); };
+    };
+    auto both = [](std::function<bool(const PtySession&)> x,
+                   std::function<bool(const PtySession&)> y) {
+        return [x, y](const PtySession& p) { return x(p) && y(p); };
+    };
+    const std::vector<Step> steps = {
+        {"Right", k.right, at(16, 3)},
+        {"Left", k.left, at(15, 3)},
+        {"Down", k.down, both(at(15, 4), address("16"))},
+        {"Up", k.up, both(at(15, 3), address("0"))},
+        {"End", k.end, both(at(60, 3), address("15"))},
+        {"Home", k.home, both(at(15, 3), address("0"))},
+        {"F3 to character mode", k.f[3], at(64, 3)},
+        {"F3 back to hex mode", k.f[3], at(15, 3)},
+        {"F5", k.f[5], [](const PtySession& p) { return p.text(30, 20, 5) == "4660 "; }},
+        {"F6", k.f[6],
+         [real_shown](const PtySession& p) {
+             return p.text(30, 20, static_cast<int>(real_shown.size()) + 1) == real_shown + " ";
+         }},
+        {"F7", k.f[7], [](const PtySession& p) { return p.text(45, 20, 12) == "INPUT NUMBER"; }},
+        {"F7 type I", "I", [](const PtySession& p) { return p.text(21, 22, 8) == "number: "; }},
+        {"F7 number", "300\r", [](const PtySession& p) { return p.text(15, 3, 5) == "2C 01"; }},
+        {"F2", k.f[2],
+         [&dir](const PtySession&) {
+             return read_file(dir.file("data.bin")).substr(0, 2) == "\x2C\x01";
+         }},
+        {"PgDn", k.page_down, [](const PtySession& p) { return p.text(6, 3, 7) == "0000100"; }},
+        {"PgUp", k.page_up, [](const PtySession& p) { return p.text(6, 3, 7) == "0000000"; }},
+        {"F4", k.f[4], [](const PtySession& p) { return p.text(45, 20, 13) == "GO TO ADDRESS"; }},
+        {"F4 address", "300\r",
+         both([](const PtySession& p) { return p.text(6, 3, 7) == "0000100"; }, at(51, 5))},
+        {"F9", k.f[9], [](const PtySession& p) { return p.text(46, 20, 8) == "NEW FILE"; }},
+        {"F9 name", "other.bin\r",
+         [](const PtySession& p) {
+             return p.row_text(1).rfind(" File `other.bin`;   Length:14", 0) == 0;
+         }},
+    };
+    for (const Step& step : steps) {
+        s.send(step.keys);
+        EXPECT_TRUE(s.wait_until([&] { return step.done(s); }, std::chrono::milliseconds(3000)))
+            << t.term << ": " << step.name << "\n"
+            << s.dump();
+    }
+    s.send(k.f[10]);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << t.term << ": F10\n" << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    EXPECT_FALSE(s.alt_screen());
+    EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()))
+        << describe_mode_difference(s.termios_before(), s.termios_now());
+    EXPECT_EQ(read_file(dir.file("data.bin")), std::string("\x2C\x01") + content.substr(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Terminal,
+                         ::testing::Values(TermCase{"xterm-256color", Palette::vga256, true},
+                                           TermCase{"xterm", Palette::ansi8, true},
+                                           TermCase{"screen-256color", Palette::vga256, true},
+                                           TermCase{"tmux-256color", Palette::vga256, true},
+                                           TermCase{"linux", Palette::ansi8, false},
+                                           TermCase{"rxvt-unicode-256color", Palette::vga256, true},
+                                           TermCase{"vt220", Palette::none, false}),
+                         term_name);
+
+// Runs a command, giving its standard output; empty when it fails.
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// A private tmux server on its own socket, killed with everything in it at the end.
+class TmuxServer {
+  public:
+    explicit TmuxServer(const TempDir& dir)
+        : dir_(dir), socket_("morvant-e2e-" + std::to_string(::getpid())) {}
+    ~TmuxServer() { run("kill-server"); }
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    /// Runs one tmux command against this server, giving its output.
+    std::string run(const std::string& args) const {
+        return command_output("cd '" + dir_.path() + "' && tmux -L " + socket_ + " -f '" +
+                              dir_.file("tmux.conf") + "' " + args + " 2>/dev/null");
+    }
+    /// The pane's rows as text.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        const std::string all = run("capture-pane -p -N -t e2e");
+        std::size_t start = 0;
+        for (std::size_t nl = all.find('\n'); nl != std::string::npos; nl = all.find('\n', start)) {
+            out.push_back(all.substr(start, nl - start));
+            start = nl + 1;
+        }
+        return out;
+    }
+    /// Waits until `ready` holds for the pane's rows.
+    bool wait(const std::function<bool(const std::vector<std::string>&)>& ready) const {
+        for (int i = 0; i < 150; ++i) {
+            if (ready(rows())) return true;
+            ::usleep(20000);
+        }
+        return false;
+    }
+
+  private:
+    const TempDir& dir_;
+    std::string socket_;
+};
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& r : rows) out += r + "\n";
+    return out;
+}
+
+TEST(Tmux, StartupEditSaveAndBackToTheShell) {
+    if (command_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    dir.write("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+    dir.write("fixture.bin", startup_fixture());
+    TmuxServer tmux(dir);
+    tmux.run(
+        "new-session -d -x 80 -y 25 -s e2e \"env -i PS1='e2e-shell$ ' PATH=/usr/bin:/bin "
+        "LANG=C.UTF-8 TERM=tmux-256color /bin/sh\"");
+    ASSERT_TRUE(tmux.wait([](const auto& rows) {
+        return !rows.empty() && rows[0].rfind("e2e-shell$", 0) == 0;
+    })) << joined(tmux.rows());
+    tmux.run("send-keys -t e2e 'stty -g > modes-before' Enter");
+    tmux.run(std::string("send-keys -t e2e 'clear; ") + kBinary + " fixture.bin' Enter");
+    ASSERT_TRUE(tmux.wait([](const auto& rows) {
+        return rows.size() == 25 && rows[24].find("F10-exit") != std::string::npos;
+    })) << joined(tmux.rows());
+
+    const std::vector<std::string> rows = tmux.rows();
+    EXPECT_EQ(rows[1],
+              "┌───────────┬─────────────────────────────────────────────────┬────────────────┐");
+    EXPECT_EQ(rows[3],
+              "│HEX:0000010│ 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F │ ☺☻♥♦♣♠GHIJKLM♫☼│");
+    EXPECT_EQ(rows[24].substr(0, 79),
+              "F2-save  F3-switch  F4-address  F5-integer  F6-real  F7-input  F9-new  F10-exit");
+    // The key bar's colours as tmux keeps them: blue (19) on cyan (37).
+    const std::string coloured = tmux.run("capture-pane -p -e -t e2e");
+    EXPECT_NE(coloured.find("38;5;19"), std::string::npos);
+    EXPECT_NE(coloured.find("48;5;37"), std::string::npos);
+
+    tmux.run("send-keys -t e2e 4 1 F2");
+    ASSERT_TRUE(tmux.wait([](const auto& r) {
+        return r.size() > 2 && r[2].find("│ 41 6F") != std::string::npos;
+    })) << joined(tmux.rows());
+    for (int i = 0; i < 50 && read_file(dir.file("fixture.bin"))[0] != 0x41; ++i) ::usleep(20000);
+    std::string saved = startup_fixture();
+    saved[0] = 0x41;
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
+
+    tmux.run("send-keys -t e2e F10");
+    ASSERT_TRUE(tmux.wait([](const auto& r) {
+        for (const std::string& row : r) {
+            if (row.rfind("e2e-shell$", 0) == 0) return true;
+        }
+        return false;
+    })) << "back at the shell prompt\n"
+        << joined(tmux.rows());
+    tmux.run("send-keys -t e2e 'stty -g > modes-after' Enter");
+    for (int i = 0; i < 100 && read_file(dir.file("modes-after")).empty(); ++i) ::usleep(20000);
+    EXPECT_FALSE(read_file(dir.file("modes-before")).empty());
+    EXPECT_EQ(read_file(dir.file("modes-after")), read_file(dir.file("modes-before")));
+}
+
+}  // namespace
+}  // namespace e2e
