@@ -8,29 +8,9 @@
 #include "console/console.hpp"
 #include "console/scripted_backend.hpp"
 #include "core/editor.hpp"
+#include "support/temp_files.hpp"
 
 namespace morvant::testing {
-
-/// A temporary folder that is removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    /// Writes `content` to `name` in the folder and gives its full path.
-    std::string write(std::string_view name, std::string_view content) const;
-
-private:
-    std::string path_;
-};
-
-/// Reads a whole file as bytes.
-std::string read_file(const std::string& path);
-
-/// The bytes 0, 1, 2, ... of a file of `length` bytes, wrapping at 256.
-std::string counting_bytes(std::size_t length);
 
 class Session {
 public:

@@ -1,7 +1,6 @@
 // Temporary files, the expected start-up screen and the screen comparison.
 #include "e2e_support.hpp"
 
-#include <ftw.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -87,36 +86,7 @@ bool is_blank(const std::string& glyph) {
     return glyph == " " || glyph == "\u00A0";
 }
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
-
 }  // namespace
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/morvant-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    ::nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::string TempDir::write(std::string_view name, std::string_view content) const {
-    const std::string path = file(name);
-    std::ofstream out(path, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return path;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::string cp437_glyph(unsigned char code) {
     if (code < 32) return utf8(kLowGlyphs[code]);

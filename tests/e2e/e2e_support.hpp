@@ -8,31 +8,15 @@
 #include <vector>
 
 #include "pty_session.hpp"
+#include "support/temp_files.hpp"
 
 namespace e2e {
 
 /// The editor binary under test.
 inline constexpr const char* kBinary = MORVANT_BINARY;
 
-/// A temporary folder that is removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    /// Writes `content` to `name` in the folder and gives its full path.
-    std::string write(std::string_view name, std::string_view content) const;
-    /// The full path of `name` in the folder.
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  private:
-    std::string path_;
-};
-
-/// A whole file's bytes.
-std::string read_file(const std::string& path);
+using morvant::testing::read_file;
+using morvant::testing::TempDir;
 
 /// The glyph that code page 437 shows for `code`, as UTF-8 (code 0 as a blank, 0xFF as the
 /// no-break space).
