@@ -1,0 +1,291 @@
+// libFuzzer target: fuzz input becomes keys for an editor over small files; after every key the
+// state's invariants hold and the files hold exactly what the saves asked for.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "console/backend.hpp"
+#include "console/console.hpp"
+#include "core/editor.hpp"
+#include "core/startup.hpp"
+#include "screen/layout.hpp"
+
+namespace {
+
+using morvant::Editor;
+namespace scan = console::scan;
+
+constexpr const char* kMainFile = "data.bin";
+
+// A FIFO beside the files, which the editor must refuse without waiting on it.
+constexpr const char* kFifo = "pipe";
+
+constexpr std::array<int, 22> kExtendedKeys = {
+    scan::kF1,   scan::kF2,   scan::kF3,    scan::kF4,   scan::kF5,     scan::kF6,
+    scan::kF7,   scan::kF8,   scan::kF9,    scan::kF10,  scan::kF11,    scan::kF12,
+    scan::kHome, scan::kEnd,  scan::kUp,    scan::kDown, scan::kLeft,   scan::kRight,
+    scan::kPgUp, scan::kPgDn, scan::kInsert, scan::kDelete};
+
+// Words worth typing into the dialogs: file names, addresses at the edges, numbers.
+constexpr std::array<std::string_view, 24> kWords = {
+    "data.bin", "other.bin", "empty", "pipe",     "missing", ".",          "..",
+    "0",        "15",        "255",   "256",      "271",     "272",        "300",
+    "-1",       "65536",     "2147483647",        "99999999999", "1.5",   "-0.0",
+    "1e38",     "nan",       "I",     "R"};
+
+constexpr std::array<std::size_t, 16> kFileLengths = {0,   1,   15,  16,  255, 256, 257, 271,
+                                                      272, 273, 300, 511, 512, 700, 1000, 4096};
+
+[[noreturn]] void fail(const char* what, const Editor& e) {
+    std::fprintf(stderr,
+                 "invariant broken: %s (row %d col %d hex_pos %d bank %d bank_page %d mode %s "
+                 "changed %d file %s)\n",
+                 what, e.cursor_row, e.cursor_col, e.hex_pos, e.bank, e.bank_page,
+                 e.edit_mode == morvant::EditMode::hex ? "hex" : "character", e.changed,
+                 e.file_name.data());
+    std::abort();
+}
+
+std::string read_whole(const char* name) {
+    std::string bytes;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void write_whole(const char* name, const std::string& bytes) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    ::close(fd);
+}
+
+// Where the editor waits for the key it asks for, told by where it placed the cursor.
+enum class Context { page, dialog, answer };
+
+// Hands out the fuzz input as keys that suit the place the editor reads them, and checks the
+// editor before every key.
+class FuzzBackend : public console::Backend {
+public:
+    FuzzBackend(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    void attach(Editor& e, std::map<std::string, std::string>& shadow) {
+        editor_ = &e;
+        shadow_ = &shadow;
+    }
+
+    void present(const console::CellGrid& grid) override { grid_ = &grid; }
+    void bell() override {}
+    void wait(int /*milliseconds*/) override {}
+
+    int read_key() override {
+        check();
+        if (pending_ != 0) {
+            const int key = pending_;
+            pending_ = 0;
+            return hand_out(key);
+        }
+        if (word_pos_ < word_.size()) return hand_out(static_cast<unsigned char>(word_[word_pos_++]));
+        if (pos_ >= size_) return console::kEndOfInput;
+        return hand_out(next_key());
+    }
+
+    /// Checks the state and every file; called before every key and once at the end.
+    void check() const {
+        const Editor& e = *editor_;
+        if (e.cursor_row < 0 || e.cursor_row > 15) fail("cursor_row out of 0..15", e);
+        if (e.cursor_col < 0 || e.cursor_col > 15) fail("cursor_col out of 0..15", e);
+        if (e.hex_pos < 0 || e.hex_pos > morvant::layout::kLastHexPos) fail("hex_pos out of 0..46", e);
+        if (e.edit_mode == morvant::EditMode::hex && e.cursor_col != e.hex_pos / 3)
+            fail("hex mode: cursor_col != hex_pos / 3", e);
+        if (e.edit_mode == morvant::EditMode::character && e.hex_pos != 3 * e.cursor_col)
+            fail("character mode: hex_pos != 3 * cursor_col", e);
+        if (e.bank_page < 0 || e.bank_page > 255) fail("bank_page out of 0..255", e);
+        if (e.bank < 0) fail("bank below 0", e);
+        for (const auto& [name, bytes] : *shadow_) {
+            if (read_whole(name.c_str()) != bytes) fail(("file differs from its saves: " + name).c_str(), e);
+        }
+    }
+
+private:
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    Context context() const {
+        if (grid_ == nullptr) return Context::page;
+        const int row = grid_->cursor_row();
+        if (row == morvant::layout::kPromptRow) return Context::answer;
+        if (row >= morvant::layout::data_row(0) && row <= morvant::layout::data_row(15))
+            return Context::page;
+        return Context::dialog;
+    }
+
+    int extended(std::uint8_t b) const {
+        return console::kExtended | kExtendedKeys[b % kExtendedKeys.size()];
+    }
+
+    int next_key() {
+        const std::uint8_t b = byte();
+        switch (context()) {
+            case Context::page:
+                if (b < 0x50) return extended(b);
+                if (b < 0xA0) return "0123456789abcdefABCDEF"[b % 22];
+                if (b < 0xA4) return console::kForeignKey;
+                return key_code(byte());
+            case Context::answer: {
+                constexpr std::array<int, 8> kAnswerKeys = {'y', 'Y', 'n', 'N', 13, 27, 8, 10};
+                if (b < 0xC0) return kAnswerKeys[b % kAnswerKeys.size()];
+                if (b < 0xD0) return extended(b);
+                return dialog_code(byte());
+            }
+            case Context::dialog:
+                if (b < 0x60) {
+                    word_ = kWords[b % kWords.size()];
+                    word_pos_ = 1;
+                    pending_ = 13;
+                    return static_cast<unsigned char>(word_[0]);
+                }
+                if (b < 0x90) return "0123456789-.eE"[b % 14];
+                if (b < 0xA0) return " \t\r\n\x1b\x08"[b % 6];
+                if (b < 0xA8) return extended(b);
+                return dialog_code(byte());
+        }
+        return 13;
+    }
+
+    static int key_code(std::uint8_t b) { return b == 0 ? 13 : b; }
+    // A typed name never holds a slash, so the editor only ever opens files of its folder.
+    static int dialog_code(std::uint8_t b) { return b == '/' ? 'x' : key_code(b); }
+
+    int hand_out(int key) {
+        const Context where = context();
+        if (where == Context::answer) {
+            if (!in_answer_) answer_.clear();
+            in_answer_ = true;
+            take_answer_key(key);
+        } else {
+            in_answer_ = false;
+            if (where == Context::page && key == (console::kExtended | scan::kF2)) expect_save();
+        }
+        return key;
+    }
+
+    // Follows the answer line as the prompt edits it; the key that ends it decides.
+    void take_answer_key(int key) {
+        if (key & console::kExtended) return;
+        if (key == 13 || key == 10 || key == 27) {
+            if (key != 27 && !answer_.empty() && (answer_[0] == 'y' || answer_[0] == 'Y'))
+                expect_save();
+            answer_.clear();
+            in_answer_ = false;
+            return;
+        }
+        if (key == 8) {
+            if (!answer_.empty()) answer_.pop_back();
+            return;
+        }
+        if (answer_.size() < 36) answer_.push_back(static_cast<char>(key));
+    }
+
+    // The save about to run writes every present cell of the buffer at its address.
+    void expect_save() {
+        const Editor& e = *editor_;
+        if (!e.file_handle.valid()) return;
+        auto found = shadow_->find(e.file_name.data());
+        if (found == shadow_->end()) fail("a save to a file outside the folder", e);
+        std::string& bytes = found->second;
+        const std::int64_t base = morvant::page_base(e);
+        for (int i = 0; i < morvant::kBufferRows * morvant::kRowBytes; ++i) {
+            const auto r = static_cast<std::size_t>(i / morvant::kRowBytes);
+            const auto k = static_cast<std::size_t>(i % morvant::kRowBytes);
+            const std::int64_t address = base + i;
+            if (e.present[r][k] == 0 || address >= morvant::kAddressLimit) continue;
+            const auto at = static_cast<std::size_t>(address);
+            if (bytes.size() <= at) bytes.resize(at + 1, '\0');
+            bytes[at] = static_cast<char>(e.page_buffer[r][k]);
+        }
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    const console::CellGrid* grid_ = nullptr;
+    Editor* editor_ = nullptr;
+    std::map<std::string, std::string>* shadow_ = nullptr;
+    std::string_view word_;
+    std::size_t word_pos_ = 0;
+    int pending_ = 0;
+    std::string answer_;
+    bool in_answer_ = false;
+};
+
+std::string seeded_bytes(std::size_t length, std::uint32_t seed) {
+    std::string bytes(length, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (auto& ch : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        ch = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+char g_folder[] = "/tmp/morvant-fuzz-XXXXXX";
+
+void remove_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+}
+
+}  // namespace
+
+// The target works in a folder of its own, so names typed at F9 reach only the files made
+// there; corpus and artifact paths given to it must therefore be absolute.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    if (mkdtemp(g_folder) == nullptr || ::chdir(g_folder) != 0) std::abort();
+    std::atexit(remove_folder);
+    if (::mkfifo(kFifo, 0600) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || size > 4096) return 0;
+    std::map<std::string, std::string> shadow;
+    shadow[kMainFile] = seeded_bytes(kFileLengths[data[0] % kFileLengths.size()], data[1]);
+    shadow["other.bin"] = seeded_bytes(300, 7);
+    shadow["empty"] = {};
+    for (const auto& [name, bytes] : shadow) write_whole(name.c_str(), bytes);
+
+    FuzzBackend backend(data + 2, size - 2);
+    console::Console console(backend);
+    Editor editor(console);
+    backend.attach(editor, shadow);
+    const int status = morvant::run_editor(editor, kMainFile);
+    backend.check();
+    if (status != 0 && status != morvant::kInputClosedStatus) fail("unexpected exit status", editor);
+    if (editor.finished && editor.changed != 0) fail("left with unsaved edits", editor);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name != kFifo && shadow.count(name) == 0) fail(("a file was created: " + name).c_str(), editor);
+    }
+    return 0;
+}
