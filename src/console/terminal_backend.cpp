@@ -1,10 +1,16 @@
-// The terminal backend: curses draws only the cells that changed, the keys are read as raw
-// bytes and decoded here, and the terminal is given back on every way out.
+// The terminal backend: the grid drawn by our own screen writer, the keys read as raw bytes
+// and decoded here, and the terminal given back on every way out.
 //
-// Keys are read with read() rather than curses' getch(): the wait for a key must be one poll()
-// on the terminal and the wake-up pipe together (a resize or a continue wakes it, nothing else
-// does), the Escape timeout must run only while a sequence is incomplete, and the decoder has
-// to see every byte to swallow modified keys whole and to take Alt+digit and UTF-8 as it must.
+// We render ourselves instead of through curses because an update must leave in one write():
+// curses cuts it at its output buffer, resends unchanged cells rather than moving over them,
+// sends text colour and background together at every change and resets the attributes at the
+// end of every refresh. The writer sends only what changed, in about half the bytes. Terminfo
+// still supplies every escape sequence, so each terminal gets its own.
+//
+// Keys are read with read(): the wait for a key must be one poll() on the terminal and the
+// wake-up pipe together (a resize or a continue wakes it, nothing else does), the Escape
+// timeout must run only while a sequence is incomplete, and the decoder has to see every byte
+// to swallow modified keys whole and to take Alt+digit and UTF-8 as it must.
 #include "console/terminal_backend.hpp"
 
 #include <fcntl.h>
@@ -21,26 +27,18 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
-#include "console/colour_map.hpp"
 #include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
-#include "console/narrow_glyphs.hpp"
-#include "console/screen_fold.hpp"
+#include "console/screen_writer.hpp"
 #include "console/terminal_signals.hpp"
 #include "console/terminal_terminfo.hpp"
-
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
 
 namespace console {
 namespace {
 
 namespace signals = terminal_signals;
-
-// A cell no grid ever holds, so that a line marked with it is drawn afresh.
-constexpr Cell kUnknown{0, 0xFF, 0xFF};
 
 std::string system_error(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -84,59 +82,80 @@ constexpr KeyName kKeyNames[] = {
     {"kcbt", kBackTab},
 };
 
+// Writes all of `bytes` to the terminal, through interruptions and partial writes. A terminal
+// that is gone takes nothing more; the key reader then sees it closed.
+void write_terminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&fd, 1, -1) >= 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
+                continue;
+            }
+            if (errno == EINTR) continue;
+        }
+        return;
+    }
+}
+
+// The user's modes with the line discipline out of the way: every byte arrives at once and as
+// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed.
+termios raw_modes(const termios& user) {
+    termios raw = user;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
-    SCREEN* screen = nullptr;
+    bool terminfo = false;
     termios user_modes{};
+    termios editor_modes{};
+    bool modes_set = false;
     int wake_read = -1;
     int wake_write = -1;
     bool handlers = false;
 
     bool utf8 = false;
-    bool colour = false;
-    bool wide_palette = false;                    // 256 colours: the VGA palette's nearest
-    std::array<wchar_t, 256> glyphs{};            // UTF-8 locale: each code's glyph
-    std::array<chtype, 256> narrow{};             // other locales: each code's character
-    std::array<std::array<short, 8>, 8> pairs{};  // colour pair of text colour, background
-    int next_pair = 1;
-
     KeyDecoder decoder;
     bool input_closed = false;
 
-    CellGrid last;                               // the grid as last presented
-    std::array<Cell, kColumns * kRows> shown{};  // what curses holds, by terminal line
-    bool notice_shown = false;
+    std::unique_ptr<ScreenWriter> writer;
+    const CellGrid* last = nullptr;  // the grid as last presented; the console's own
+    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set
+    std::string restore_bytes;       // give it back, as the signal handlers do
+    std::string bell_bytes;
+    bool must_enter = true;  // the next update first takes the screen (again)
+    bool entered = false;    // the screen was taken, so leaving must give it back
     int lines = 0;
     int columns = 0;
 
     void release();
     void start();
-    void prepare_glyphs();
+    void prepare_high_bytes();
     void learn_keys();
     void update_restore_bytes();
-    void forget_shown() { shown.fill(kUnknown); }
-    void draw();
-    void draw_notice();
-    void put(int line, int column, const Cell& cell);
-    bool is_blank(std::uint8_t code) const {
-        return utf8 ? glyphs[code] == L' ' || glyphs[code] == L'\u00A0' : narrow[code] == ' ';
-    }
-    short pair_of(int fg, int bg);
-    void refresh_screen();
+    void set_editor_modes();
     void take_size();
+    void draw();
     void handle_wake();
     void read_input();
 };
 
 void TerminalBackend::State::release() {
-    if (screen != nullptr) {
-        endwin();
-        delscreen(screen);
-        screen = nullptr;
-        // Exactly the modes the user had, whatever curses thought they were.
-        tcsetattr(STDOUT_FILENO, TCSADRAIN, &user_modes);
-    }
+    if (entered) write_terminal(restore_bytes);
+    // Exactly the modes the user had.
+    if (modes_set) tcsetattr(STDOUT_FILENO, TCSADRAIN, &user_modes);
+    modes_set = entered = false;
     if (handlers) {
         signals::uninstall();
         handlers = false;
@@ -144,12 +163,14 @@ void TerminalBackend::State::release() {
     if (wake_read >= 0) close(wake_read);
     if (wake_write >= 0) close(wake_write);
     wake_read = wake_write = -1;
+    if (terminfo) release_terminfo();
+    terminfo = false;
 }
 
 void TerminalBackend::State::start() {
-    const char* type = std::getenv("TERM");
-    const std::string problem = terminal_problem(type);
+    const std::string problem = load_terminfo(std::getenv("TERM"));
     if (!problem.empty()) throw TerminalError(problem);
+    terminfo = true;
     if (tcgetattr(STDOUT_FILENO, &user_modes) != 0) {
         throw TerminalError(system_error("cannot read the terminal's modes"));
     }
@@ -159,68 +180,38 @@ void TerminalBackend::State::start() {
     }
     wake_read = pipe_ends[0];
     wake_write = pipe_ends[1];
-    // Ours go first: curses installs its own, which exit at once, only where it finds none.
     signals::install(wake_write, user_modes);
     handlers = true;
 
     signals::Hold hold;
-    screen = newterm(type, stdout, stdin);
-    if (screen == nullptr)
-        throw TerminalError("curses cannot take over the terminal '" + std::string(type) + "'");
-    set_term(screen);
-    forgo_repeat();
-    raw();   // Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q arrive as their bytes
-    nonl();  // Enter arrives as 13
-    noecho();
-    // Keypad mode stays off: the decoder knows the cursor keys in both forms, and the numeric
-    // keypad then sends its digits as digits.
-    typeahead(-1);  // one update goes out whole, not cut up to look for keys
-    leaveok(stdscr, FALSE);
-    curs_set(1);
-    colour = has_colors();
-    if (colour) {
-        start_color();
-        // Cells outside the grid and the resting state between updates in the user's colours.
-        use_default_colors();
-        wide_palette = COLORS >= 256;
-    }
+    editor_modes = raw_modes(user_modes);
+    set_editor_modes();
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder(utf8);
-    prepare_glyphs();
+    prepare_high_bytes();
     learn_keys();
+    writer = std::make_unique<ScreenWriter>(screen_strings(utf8), write_terminal);
+    enter_bytes = capability("smcup") + capability("enacs");
+    bell_bytes = capability("bel");
     take_size();
-    forget_shown();
     update_restore_bytes();
-    // Until curses has once resumed from endwin() it counts the screen as not yet started and
-    // flushes its output after every cursor move, cutting one update into dozens of writes.
-    endwin();
 }
 
-void TerminalBackend::State::prepare_glyphs() {
+void TerminalBackend::State::set_editor_modes() {
+    if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) != 0) {
+        throw TerminalError(system_error("cannot set the terminal's modes"));
+    }
+    modes_set = true;
+}
+
+void TerminalBackend::State::prepare_high_bytes() {
     std::array<int, 128> high{};
-    for (int code = 0; code < 256; ++code) {
-        const auto index = static_cast<std::size_t>(code);
-        glyphs[index] = static_cast<wchar_t>(cp437::to_unicode(static_cast<std::uint8_t>(code)));
-        const NarrowGlyph glyph = narrow_glyph(static_cast<std::uint8_t>(code));
-        switch (glyph.kind) {
-            case NarrowKind::kAscii:
-                narrow[index] = static_cast<unsigned char>(glyph.ch);
-                break;
-            case NarrowKind::kLineDrawing:
-                narrow[index] = NCURSES_ACS(glyph.ch);
-                break;
-            case NarrowKind::kSolid:
-            case NarrowKind::kPlaceholder:
-                narrow[index] = static_cast<unsigned char>(glyph.ch) | A_REVERSE;
-                break;
-        }
-        if (code >= 0x80) {
-            // A single-byte locale's character, taken as its code page 437 code where it has one.
-            const wint_t wide = btowc(code);
-            const auto cp =
-                wide == WEOF ? std::nullopt : cp437::from_unicode(static_cast<char32_t>(wide));
-            high[index - 0x80] = cp && *cp != 0 ? *cp : kForeignKey;
-        }
+    for (int code = 0x80; code < 256; ++code) {
+        // A single-byte locale's character, taken as its code page 437 code where it has one.
+        const wint_t wide = btowc(code);
+        const auto cp =
+            wide == WEOF ? std::nullopt : cp437::from_unicode(static_cast<char32_t>(wide));
+        high[static_cast<std::size_t>(code - 0x80)] = cp && *cp != 0 ? *cp : kForeignKey;
     }
     decoder.set_high_bytes(high);
 }
@@ -238,106 +229,38 @@ void TerminalBackend::State::update_restore_bytes() {
     if (!leave.empty()) {
         bytes += leave;
     } else {
-        // No alternate screen: leave the cursor below the editor's screen, as curses does.
+        // No alternate screen: leave the cursor below the editor's screen.
         bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
     }
     bytes += capability("cnorm");
-    signals::set_restore_bytes(bytes);
+    restore_bytes = bytes;
+    // Until the screen is taken a signal has only the modes to give back.
+    signals::set_restore_bytes(entered ? restore_bytes : std::string_view());
 }
 
 void TerminalBackend::State::take_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
+        lines = size.ws_row;
+        columns = size.ws_col;
+        return;
     }
-    lines = LINES;
-    columns = COLS;
-}
-
-short TerminalBackend::State::pair_of(int fg, int bg) {
-    short& pair = pairs[static_cast<std::size_t>(fg)][static_cast<std::size_t>(bg)];
-    if (pair != 0 || next_pair >= COLOR_PAIRS) return pair;
-    const int text = wide_palette ? xterm256_colour(fg) : ansi_colour(fg);
-    const int back = wide_palette ? xterm256_colour(bg) : ansi_colour(bg);
-    if (init_pair(static_cast<short>(next_pair), static_cast<short>(text),
-                  static_cast<short>(back)) == OK) {
-        pair = static_cast<short>(next_pair++);
-    }
-    return pair;
-}
-
-void TerminalBackend::State::put(int line, int column, const Cell& cell) {
-    short pair = 0;
-    attr_t attrs = A_NORMAL;
-    if (colour) {
-        pair = pair_of(cell.fg & 7, cell.bg & 7);
-    } else if (cell.bg != 0 && cell.bg != 7) {
-        // No colours: the highlighted backgrounds (key bar, control bytes) in bold.
-        attrs = A_BOLD;
-    }
-    if (utf8) {
-        const wchar_t text[2] = {glyphs[cell.code], L'\0'};
-        cchar_t wide{};
-        setcchar(&wide, text, attrs, pair, nullptr);
-        mvwadd_wch(stdscr, line, column, &wide);
-    } else {
-        mvwaddch(stdscr, line, column, narrow[cell.code] | attrs | COLOR_PAIR(pair));
-    }
-}
-
-void TerminalBackend::State::draw_notice() {
-    werase(stdscr);
-    const std::string notice = too_small_notice(columns, lines, utf8);
-    // addstr wraps the notice onto the next lines of a narrow terminal.
-    mvwaddstr(stdscr, 0, 0, notice.c_str());
-    wmove(stdscr, 0, 0);
+    if (lines > 0) return;
+    // No size from the terminal itself: the one its entry gives, or the usual one.
+    lines = capability_number("lines", 24);
+    columns = capability_number("cols", 80);
 }
 
 void TerminalBackend::State::draw() {
-    const Fold fold = fold_for(columns, lines);
-    if (fold == Fold::kTooSmall) {
-        if (!notice_shown) {
-            draw_notice();
-            notice_shown = true;
-            forget_shown();
-        }
-        refresh_screen();
-        return;
-    }
-    if (notice_shown) {
-        werase(stdscr);
-        notice_shown = false;
-    }
-    const bool prompt = prompt_line_in_use(last);
-    const int shown_lines = lines < kRows ? lines : kRows;
-    for (int line = 0; line < shown_lines; ++line) {
-        const int row = row_on_line(fold, line, prompt);
-        if (row == 0) continue;
-        Cell* mirror = &shown[static_cast<std::size_t>(line * kColumns)];
-        std::uint8_t ink = last.at(1, row).fg;
-        for (int column = 0; column < kColumns; ++column) {
-            Cell cell = last.at(column + 1, row);
-            // A blank shows no text colour: giving it the colour of the text before it lets a
-            // run of text and blanks go out without a colour change at every gap.
-            if (is_blank(cell.code)) {
-                cell.fg = ink;
-            } else {
-                ink = cell.fg;
-            }
-            if (mirror[column] == cell) continue;
-            put(line, column, cell);
-            mirror[column] = cell;
-        }
-    }
-    int cursor_line = line_of_row(fold, last.cursor_row(), prompt);
-    if (cursor_line < 0) cursor_line = shown_lines - 1;
-    wmove(stdscr, cursor_line, last.cursor_column() - 1);
-    refresh_screen();
-}
-
-void TerminalBackend::State::refresh_screen() {
+    if (last == nullptr) return;
     signals::Hold hold;
-    wrefresh(stdscr);
+    if (must_enter) {
+        writer->queue(enter_bytes);
+        entered = true;
+        must_enter = false;
+        update_restore_bytes();
+    }
+    writer->update(*last, columns, lines);
 }
 
 void TerminalBackend::State::handle_wake() {
@@ -355,14 +278,14 @@ void TerminalBackend::State::handle_wake() {
     if (!continued && !resized) return;
     {
         signals::Hold hold;
-        // After a stop the terminal is the user's again; the next refresh takes it back.
-        if (continued) endwin();
+        if (continued) {
+            // After a stop the terminal is the user's again: take its modes and screen back.
+            if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) == 0) modes_set = true;
+            must_enter = true;
+        }
         take_size();
         update_restore_bytes();
-        forget_shown();
-        notice_shown = false;
-        werase(stdscr);
-        clearok(curscr, TRUE);
+        writer->invalidate();
     }
     draw();
 }
@@ -398,7 +321,7 @@ void TerminalBackend::set_exit_note(ExitNote note) {
 }
 
 void TerminalBackend::present(const CellGrid& grid) {
-    state_->last = grid;
+    state_->last = &grid;
     state_->draw();
 }
 
@@ -435,7 +358,7 @@ int TerminalBackend::read_key() {
 
 void TerminalBackend::bell() {
     signals::Hold hold;
-    beep();
+    write_terminal(state_->bell_bytes);
 }
 
 void TerminalBackend::wait(int milliseconds) {

@@ -1,4 +1,4 @@
-// The terminal backend: the console's grid shown in a real terminal through ncursesw, keys
+// The terminal backend: the console's grid shown in a real terminal by our own writer, keys
 // decoded into the PC keyboard's codes, the terminal restored on every way out.
 #pragma once
 

@@ -43,7 +43,7 @@ void write_all(int fd, const char* data, std::size_t length) {
 
 void restore_terminal() {
     write_all(STDOUT_FILENO, g_restore, static_cast<std::size_t>(g_restore_length));
-    // Curses sets the modes of the terminal on standard output; that is the one to give back.
+    // The backend sets the modes of the terminal on standard output; that is the one to give back.
     tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes);
 }
 
@@ -72,7 +72,7 @@ void on_stop(int /*signal*/) {
     const int saved_errno = errno;
     restore_terminal();
     raise(SIGSTOP);
-    // Continued: the key reader takes the terminal again and redraws (curses is not safe here).
+    // Continued: the key reader takes the terminal again and redraws (drawing is not safe here).
     const char byte = kContinued;
     (void)::write(g_wake_fd, &byte, 1);
     errno = saved_errno;
@@ -150,7 +150,7 @@ void set_restore_bytes(std::string_view bytes) {
     const std::size_t length =
         bytes.size() < sizeof g_restore ? bytes.size() : sizeof g_restore - 1;
     g_restore_length = 0;
-    std::memcpy(g_restore, bytes.data(), length);
+    if (length > 0) std::memcpy(g_restore, bytes.data(), length);
     g_restore_length = static_cast<sig_atomic_t>(length);
 }
 

@@ -31,9 +31,9 @@ class Hold {
     sigset_t previous_;
 };
 
-/// Installs the handlers (before curses starts, which would otherwise install its own) and
-/// remembers the dispositions they replace. `wake_fd` is the write end of a non-blocking pipe.
-/// `user_modes` are the terminal modes to give back on a fatal signal and before a stop.
+/// Installs the handlers and remembers the dispositions they replace. `wake_fd` is the write end of
+/// a non-blocking pipe. `user_modes` are the terminal modes to give back on a fatal signal and
+/// before a stop.
 void install(int wake_fd, const termios& user_modes);
 
 /// Puts back the dispositions install() replaced.

@@ -3,43 +3,61 @@
 
 #include <unistd.h>
 
-#define NCURSES_WIDECHAR 1
+#include <cstring>
+
+#include "console/colour_map.hpp"
+
+#define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <term.h>
 
 namespace console {
 namespace {
 
-// tputs hands its bytes to a plain function, one at a time.
-std::string* g_collected = nullptr;
-
-int collect(int byte) {
-    g_collected->push_back(static_cast<char>(byte));
-    return byte;
-}
-
 bool present(const char* string) {
     return string != nullptr && string != reinterpret_cast<const char*>(-1);
 }
 
-std::string expand(const char* string) {
+// A capability's bytes without its padding ("$<5>", "$<2*/>"): the delays were for
+// hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
+std::string without_padding(const char* string) {
     std::string out;
     if (!present(string)) return out;
-    g_collected = &out;
-    tputs(string, 1, collect);
-    g_collected = nullptr;
+    for (const char* p = string; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
     return out;
+}
+
+const char* string_of(const char* name) {
+    const char* value = tigetstr(name);
+    return present(value) ? value : nullptr;
+}
+
+std::string with_parameter(const char* name, int value) {
+    const char* string = string_of(name);
+    return string == nullptr ? std::string() : without_padding(tiparm(string, value));
+}
+
+bool has_flag(const char* name) {
+    return tigetflag(name) > 0;
 }
 
 }  // namespace
 
-std::string terminal_problem(const char* type) {
+std::string load_terminfo(const char* type) {
     if (type == nullptr || *type == '\0') {
         return "TERM is not set, so the type of this terminal is unknown";
     }
     const std::string name = type;
     int status = 0;
-    TERMINAL* const before = cur_term;
     if (setupterm(type, STDOUT_FILENO, &status) != OK) {
         if (status == 0) {
             return "the terminal type '" + name +
@@ -47,27 +65,86 @@ std::string terminal_problem(const char* type) {
         }
         return "no terminfo database was found for the terminal type '" + name + "'";
     }
-    std::string problem;
-    if (!present(tigetstr("cup"))) {
-        problem = "the terminal type '" + name + "' cannot place the cursor";
+    if (string_of("cup") == nullptr) {
+        release_terminfo();
+        return "the terminal type '" + name + "' cannot place the cursor";
     }
-    del_curterm(cur_term);
-    set_curterm(before);
-    return problem;
+    return {};
 }
 
-void forgo_repeat() {
-    if (cur_term != nullptr) repeat_char = nullptr;
+void release_terminfo() {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
 }
 
 std::string capability(const char* name) {
-    return expand(tigetstr(name));
+    return without_padding(string_of(name));
+}
+
+int capability_number(const char* name, int fallback) {
+    const int value = tigetnum(name);
+    return value > 0 ? value : fallback;
 }
 
 std::string cursor_move(int line, int column) {
-    const char* cup = tigetstr("cup");
-    if (!present(cup)) return {};
-    return expand(tiparm(cup, line, column));
+    const char* cup = string_of("cup");
+    if (cup == nullptr) return {};
+    return without_padding(tiparm(cup, line, column));
+}
+
+ScreenStrings screen_strings(bool utf8) {
+    ScreenStrings s;
+    s.utf8 = utf8;
+    s.auto_margin = has_flag("am");
+    s.eat_newline = has_flag("xenl");
+    s.move_in_attributes = has_flag("msgr");
+
+    const int colours = tigetnum("colors");
+    const bool ansi = string_of("setaf") != nullptr && string_of("setab") != nullptr;
+    // The older setf/setb count colours in the PC's own order, blue in the low bit.
+    const bool pc_order = !ansi && string_of("setf") != nullptr && string_of("setb") != nullptr;
+    s.colour = colours >= 8 && (ansi || pc_order);
+    if (s.colour) {
+        for (int pc = 0; pc < 8; ++pc) {
+            const int value = pc_order         ? pc
+                              : colours >= 256 ? xterm256_colour(pc)
+                                               : ansi_colour(pc);
+            const auto index = static_cast<std::size_t>(pc);
+            s.text_colour[index] = with_parameter(pc_order ? "setf" : "setaf", value);
+            s.background[index] = with_parameter(pc_order ? "setb" : "setab", value);
+        }
+    }
+    s.reset = capability("sgr0");
+    s.reverse = capability("rev");
+    s.bold = capability("bold");
+    s.acs_on = capability("smacs");
+    s.acs_off = capability("rmacs");
+    s.reset_ends_acs = !s.acs_off.empty() && s.reset.find(s.acs_off) != std::string::npos;
+    s.clear = capability("clear");
+    s.erase_line = capability("el");
+    s.erase_in_background = has_flag("bce");
+    s.start_of_line = capability("cr");
+    s.down = capability("cud1");
+    s.margins_off = capability("rmam");
+    s.margins_on = capability("smam");
+    if (s.margins_on.empty()) s.margins_off.clear();
+
+    const std::string pairs = capability("acsc");
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto letter = static_cast<unsigned char>(pairs[i]);
+        if (letter < s.line_drawing.size()) s.line_drawing[letter] = pairs[i + 1];
+    }
+
+    s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
+    for (int line = 0; line < kRows; ++line) {
+        for (int column = 0; column < kColumns; ++column) {
+            s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
+                cursor_move(line, column);
+        }
+    }
+    for (int n = 1; n < kColumns; ++n)
+        s.right[static_cast<std::size_t>(n)] = with_parameter("cuf", n);
+    return s;
 }
 
 }  // namespace console

@@ -1,25 +1,33 @@
-// Terminfo look-ups the backend makes outside curses' drawing: whether the terminal can be
-// used at all, and capability strings ready to be written as they stand.
+// Terminfo look-ups: whether the terminal can be used at all, its capabilities as bytes ready
+// to be written, and the strings the screen writer builds its updates from.
 #pragma once
 
 #include <string>
 
+#include "console/screen_writer.hpp"
+
 namespace console {
 
-/// Why the terminal type `type` (TERM) on standard output cannot run a full-screen program, or
-/// an empty text when it can. Call before curses starts.
-std::string terminal_problem(const char* type);
+/// Loads the terminfo entry of `type` (TERM) for the terminal on standard output and keeps it
+/// for the look-ups below. Gives why the terminal cannot run a full-screen program, or an empty
+/// text when it can (the entry is then loaded).
+std::string load_terminfo(const char* type);
 
-/// The current terminal's string capability `name` with its padding worked out, or an empty
-/// text when the terminal has none.
+/// Frees the entry load_terminfo loaded.
+void release_terminfo();
+
+/// The string capability `name` as bytes to write (padding is not needed on the terminals of
+/// today and is left out), or an empty text when the terminal has none.
 std::string capability(const char* name);
 
-/// Keeps curses from sending the repeat-character sequence (REP): terminals built on libvterm
-/// misplace the character that follows a repeat ending in the last column but one, and the
-/// bytes it saves are those of the start-up screen's frame only.
-void forgo_repeat();
+/// The numeric capability `name`, or `fallback` when the terminal has none.
+int capability_number(const char* name, int fallback);
 
 /// The bytes that move the cursor to `line`, `column` (both from 0), or an empty text.
 std::string cursor_move(int line, int column);
+
+/// The escape sequences of the loaded terminal for the screen writer; `utf8` says whether
+/// glyphs go out as UTF-8.
+ScreenStrings screen_strings(bool utf8);
 
 }  // namespace console
