@@ -43,7 +43,7 @@ struct Counts {
 
 // Random keys suited to where the editor waits: the page, a dialog or the save prompt.
 class SoakBackend : public console::Backend {
-public:
+  public:
     SoakBackend(std::uint64_t seed, long limit, Counts& counts, std::array<std::string, 3> names)
         : state_(seed), limit_(limit), counts_(counts), names_(std::move(names)) {}
 
@@ -78,13 +78,15 @@ public:
                                                                : e.hex_pos == 3 * e.cursor_col) &&
                         e.bank_page >= 0 && e.bank_page <= 255 && e.bank >= 0;
         if (!ok) {
-            std::fprintf(stderr, "invariant broken after %ld keys: row %d col %d hex_pos %d bank %d page %d\n",
-                         counts_.keys, e.cursor_row, e.cursor_col, e.hex_pos, e.bank, e.bank_page);
+            std::fprintf(
+                stderr,
+                "invariant broken after %ld keys: row %d col %d hex_pos %d bank %d page %d\n",
+                counts_.keys, e.cursor_row, e.cursor_col, e.hex_pos, e.bank, e.bank_page);
             std::exit(1);
         }
     }
 
-private:
+  private:
     std::uint32_t next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
     const long limit = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261222;
     const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/morvant-soak-XXXXXX";
+    std::string folder =
+        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/morvant-soak-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) return 2;
     const std::string main_file = folder + "/soak.bin";
     const std::string other_file = folder + "/other.bin";
@@ -181,12 +184,13 @@ int main(int argc, char** argv) {
         backend.check();
     }
     const long hwm_end = vm_hwm_kib();
-    std::printf("keys %ld\nruns %ld\nanswers %ld\nsaves_asked %ld\ndialog_keys %ld\n"
-                "hwm_kib_after_1000 %ld\nhwm_kib_after_all %ld\ngrowth_percent %.2f\n",
-                counts.keys, counts.runs, counts.answers, counts.saves_asked, counts.words,
-                counts.hwm_after_thousand, hwm_end,
-                100.0 * static_cast<double>(hwm_end - counts.hwm_after_thousand) /
-                    static_cast<double>(counts.hwm_after_thousand));
+    std::printf(
+        "keys %ld\nruns %ld\nanswers %ld\nsaves_asked %ld\ndialog_keys %ld\n"
+        "hwm_kib_after_1000 %ld\nhwm_kib_after_all %ld\ngrowth_percent %.2f\n",
+        counts.keys, counts.runs, counts.answers, counts.saves_asked, counts.words,
+        counts.hwm_after_thousand, hwm_end,
+        100.0 * static_cast<double>(hwm_end - counts.hwm_after_thousand) /
+            static_cast<double>(counts.hwm_after_thousand));
     std::remove(main_file.c_str());
     std::remove(other_file.c_str());
     rmdir(folder.c_str());

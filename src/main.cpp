@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvant: needs a terminal on standard input and output\n");
         return 1;
     }
-    std::setlocale(LC_ALL, "");
-    // Numbers are shown with a decimal point whatever the locale says.
-    std::setlocale(LC_NUMERIC, "C");
+    // Only the character set is taken from the environment: it tells UTF-8 from other
+    // terminals. Numbers keep the decimal point of the C locale, and the other categories
+    // would only cost start-up time.
+    std::setlocale(LC_CTYPE, "");
     int status = 0;
     bool discarded = false;
     long long page_address = 0;

@@ -33,7 +33,11 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-std::string Session::status_address() const { return trimmed(codes(9, 21, 10)); }
-std::string Session::status_value() const { return trimmed(codes(9, 22, 10)); }
+std::string Session::status_address() const {
+    return trimmed(codes(9, 21, 10));
+}
+std::string Session::status_value() const {
+    return trimmed(codes(9, 22, 10));
+}
 
 }  // namespace morvant::testing

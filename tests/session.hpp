@@ -13,7 +13,7 @@
 namespace morvant::testing {
 
 class Session {
-public:
+  public:
     /// A session over a new file named "data.bin" that holds `content`.
     explicit Session(std::string_view content = {});
     /// A session over `name` in the folder, written with `content` unless `create` is false.
@@ -44,7 +44,7 @@ public:
     std::string status_value() const;
     bool started() const { return started_; }
 
-private:
+  private:
     TempDir dir_;
     std::string path_;
     console::ScriptedBackend backend_;

@@ -40,7 +40,7 @@ inline constexpr int kF12 = 0x86;
 
 /// The device side of the console.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     /// Shows the grid; called before every blocking wait, so it sends only what changed.
     virtual void present(const CellGrid& grid) = 0;

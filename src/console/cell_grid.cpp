@@ -7,7 +7,9 @@
 
 namespace console {
 
-CellGrid::CellGrid() { clear(); }
+CellGrid::CellGrid() {
+    clear();
+}
 
 void CellGrid::place_cursor(int column, int row) {
     if (column < 1 || column > kColumns || row < 1 || row > kRows) return;

@@ -22,7 +22,7 @@ struct Cell {
 
 /// The screen in memory; every write the editor makes lands here first.
 class CellGrid {
-public:
+  public:
     CellGrid();
 
     void set_text_colour(int colour) { fg_ = static_cast<std::uint8_t>(colour & 7); }
@@ -58,7 +58,7 @@ public:
     /// Counts every change of a cell, so a presenter can tell quickly that nothing changed.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     static constexpr std::size_t index(int column, int row) {
         return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
     }

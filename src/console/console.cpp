@@ -20,8 +20,12 @@ constexpr std::size_t kWordLimit = 79;
 // The answer is echoed from column 25 up to column 60, which the prompt's blanking covers.
 constexpr std::size_t kAnswerLimit = 36;
 
-bool ends_line(int key) { return key == kEnter || key == kLineFeed; }
-bool ends_word(int key) { return key == ' ' || key == kTab || ends_line(key); }
+bool ends_line(int key) {
+    return key == kEnter || key == kLineFeed;
+}
+bool ends_word(int key) {
+    return key == ' ' || key == kTab || ends_line(key);
+}
 
 }  // namespace
 
@@ -37,8 +41,9 @@ void Console::write_format(const char* format, ...) {
     const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (length <= 0) return;
-    const auto size = static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length)
-                                                                        : sizeof buffer - 1;
+    const auto size = static_cast<std::size_t>(length) < sizeof buffer
+                          ? static_cast<std::size_t>(length)
+                          : sizeof buffer - 1;
     write_text(std::string_view(buffer, size));
 }
 
@@ -139,7 +144,9 @@ int Console::read_answer() {
     }
 }
 
-void Console::start_tone(int /*frequency*/) { backend_.bell(); }
+void Console::start_tone(int /*frequency*/) {
+    backend_.bell();
+}
 
 void Console::wait(int milliseconds) {
     backend_.present(grid_);

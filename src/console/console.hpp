@@ -13,7 +13,7 @@ namespace console {
 
 /// Thrown by the key reads when the keyboard has no more keys to give.
 class InputClosed : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "input closed"; }
 };
 
@@ -21,7 +21,7 @@ public:
 using Text = std::array<char, 80>;
 
 class Console {
-public:
+  public:
     explicit Console(Backend& backend) : backend_(backend) {}
 
     CellGrid& grid() { return grid_; }
@@ -61,7 +61,7 @@ public:
     bool exited() const { return exited_; }
     int exit_status() const { return exit_status_; }
 
-private:
+  private:
     /// The next key from the backend, with characters foreign to the keyboard refused.
     int next_key();
 

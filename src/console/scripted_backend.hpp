@@ -22,7 +22,7 @@ std::vector<int> parse_script(std::string_view script);
 inline constexpr int kSnapshot = -100;
 
 class ScriptedBackend : public Backend {
-public:
+  public:
     /// Appends the keys of `script` to those still to be read.
     void add(std::string_view script);
     void push(int key) { keys_.push_back(key); }
@@ -38,7 +38,7 @@ public:
     std::size_t presents() const { return presents_; }
     const std::vector<CellGrid>& snapshots() const { return snapshots_; }
 
-private:
+  private:
     std::deque<int> keys_;
     const CellGrid* shown_ = nullptr;
     std::vector<CellGrid> snapshots_;

@@ -12,7 +12,7 @@ namespace console {
 
 /// The terminal cannot be taken over (not a terminal, no terminfo entry, ...).
 class TerminalError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ struct ExitNote {
 };
 
 class TerminalBackend : public Backend {
-public:
+  public:
     /// Takes over the terminal on standard input and output; throws TerminalError.
     TerminalBackend();
     /// Leaves the terminal exactly as it was found.
@@ -40,7 +40,7 @@ public:
     void bell() override;
     void wait(int milliseconds) override;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

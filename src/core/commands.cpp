@@ -32,10 +32,18 @@ void end(Editor& e) {
     e.hex_pos = 45;
 }
 
-void up(Editor& e) { e.cursor_row -= 1; }
-void down(Editor& e) { e.cursor_row += 1; }
-void page_up(Editor& e) { move_page(e, -1); }
-void page_down(Editor& e) { move_page(e, +1); }
+void up(Editor& e) {
+    e.cursor_row -= 1;
+}
+void down(Editor& e) {
+    e.cursor_row += 1;
+}
+void page_up(Editor& e) {
+    move_page(e, -1);
+}
+void page_down(Editor& e) {
+    move_page(e, +1);
+}
 
 using Command = void (*)(Editor&);
 

@@ -19,30 +19,31 @@ using PageRows = std::array<std::array<std::uint8_t, kRowBytes>, kBufferRows>;
 
 struct Editor {
     explicit Editor(console::Console& console_) : console(console_) {}
-    Editor(console::Console& console_, const FileCalls& calls) : console(console_), file_handle(calls) {}
+    Editor(console::Console& console_, const FileCalls& calls)
+        : console(console_), file_handle(calls) {}
 
     console::Console& console;
 
-    console::Text file_name{};      ///< the file being edited, as the file system spells it
-    File file_handle;               ///< the open file; not valid when the open failed
-    std::int64_t file_length = 0;   ///< taken when the file is opened; -1 when the open failed
-    std::int32_t bank = 0;          ///< 65,536-byte bank of the current page, 0 or more
-    std::int32_t bank_page = 0;     ///< page within the bank, 0..255
-    PageRows page_buffer{};         ///< rows 0..15 the page, row 16 the next page's first row
-    PageRows present{};             ///< 1 where the cell holds a byte of the file or a typed byte
-    int changed = 0;                ///< 1 while the page holds edits neither saved nor given up
-    std::int16_t cursor_row = 0;    ///< 0..15
-    std::int16_t cursor_col = 0;    ///< byte column, 0..15
-    std::int16_t hex_pos = 0;       ///< position in the hex field, 0..46, 3 per byte
-    std::int16_t hex_step = 0;      ///< how far a typed hex digit moves the cursor on
-    std::uint8_t key_code = 0;      ///< the last key: its character code or scan code
-    std::uint8_t key_kind = 0;      ///< 1 ordinary, 2 extended
-    std::int16_t edit_value = 0;    ///< the byte a typed hex digit is changing
-    console::Text entry_text{};     ///< the word typed in a dialog, and work space for hex text
+    console::Text file_name{};     ///< the file being edited, as the file system spells it
+    File file_handle;              ///< the open file; not valid when the open failed
+    std::int64_t file_length = 0;  ///< taken when the file is opened; -1 when the open failed
+    std::int32_t bank = 0;         ///< 65,536-byte bank of the current page, 0 or more
+    std::int32_t bank_page = 0;    ///< page within the bank, 0..255
+    PageRows page_buffer{};        ///< rows 0..15 the page, row 16 the next page's first row
+    PageRows present{};            ///< 1 where the cell holds a byte of the file or a typed byte
+    int changed = 0;               ///< 1 while the page holds edits neither saved nor given up
+    std::int16_t cursor_row = 0;   ///< 0..15
+    std::int16_t cursor_col = 0;   ///< byte column, 0..15
+    std::int16_t hex_pos = 0;      ///< position in the hex field, 0..46, 3 per byte
+    std::int16_t hex_step = 0;     ///< how far a typed hex digit moves the cursor on
+    std::uint8_t key_code = 0;     ///< the last key: its character code or scan code
+    std::uint8_t key_kind = 0;     ///< 1 ordinary, 2 extended
+    std::int16_t edit_value = 0;   ///< the byte a typed hex digit is changing
+    console::Text entry_text{};    ///< the word typed in a dialog, and work space for hex text
     std::array<std::uint8_t, 4> number_bytes{};  ///< a number's bytes, least significant first
     EditMode edit_mode = EditMode::hex;
 
-    bool finished = false;          ///< set by quit_editor when the run is over
+    bool finished = false;  ///< set by quit_editor when the run is over
 };
 
 /// The largest bank the 31-bit addresses reach; page moves stop at its page 255.

@@ -12,8 +12,12 @@ namespace morvant {
 
 namespace {
 
-bool is_leading_space(char ch) { return ch == ' ' || ch == '\t' || (ch >= 10 && ch <= 13); }
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_leading_space(char ch) {
+    return ch == ' ' || ch == '\t' || (ch >= 10 && ch <= 13);
+}
+bool is_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // Decimal text is read the same whatever the user's locale.
 locale_t c_locale() {

@@ -30,8 +30,7 @@ void show_number(Editor& e) {
     const int n = (e.key_code - 0x3E) * 2;
     for (int i = 0; i < n; ++i) e.number_bytes[static_cast<std::size_t>(i)] = walk_cell(e, i);
     if (n == 2) {
-        const auto value =
-            static_cast<std::int16_t>(e.number_bytes[0] | (e.number_bytes[1] << 8));
+        const auto value = static_cast<std::int16_t>(e.number_bytes[0] | (e.number_bytes[1] << 8));
         c.write_format("%i", value);
     } else if (n == 4) {
         const std::uint32_t bits = static_cast<std::uint32_t>(e.number_bytes[0]) |
@@ -74,7 +73,8 @@ void input_number(Editor& e) {
     } else if (n == 4) {
         const std::uint32_t bits = real_bits(e.entry_text.data());
         for (int i = 0; i < 4; ++i) {
-            e.number_bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+            e.number_bytes[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(bits >> (8 * i));
         }
     } else {
         return;

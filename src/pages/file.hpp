@@ -21,7 +21,7 @@ const FileCalls& system_file_calls();
 /// One open file, or none. Only existing regular files and block devices are opened, for
 /// reading and writing; nothing is ever created or truncated.
 class File {
-public:
+  public:
     File() = default;
     explicit File(const FileCalls& calls) : calls_(&calls) {}
     File(const File&) = delete;
@@ -46,7 +46,7 @@ public:
     /// Makes the written bytes durable; false when the device reports a failure.
     bool sync() const;
 
-private:
+  private:
     const FileCalls* calls_ = &system_file_calls();
     int fd_ = -1;
 };

@@ -14,7 +14,7 @@ namespace {
 // Holds back the signals that end the program while a save runs, so a save always
 // completes and the file is never left half-written.
 class SignalsHeld {
-public:
+  public:
     SignalsHeld() {
         sigset_t held;
         sigemptyset(&held);
@@ -25,7 +25,7 @@ public:
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-private:
+  private:
     sigset_t previous_{};
 };
 

@@ -49,11 +49,17 @@ inline constexpr int kSavePromptBlanks = 60;
 inline constexpr int kLastHexPos = 46;
 
 /// Screen row of page row `r`.
-constexpr int data_row(int r) { return r + kFirstDataRow; }
+constexpr int data_row(int r) {
+    return r + kFirstDataRow;
+}
 /// Screen column of hex field position `p` (3 per byte: high digit, low digit, blank).
-constexpr int hex_column(int p) { return p + 15; }
+constexpr int hex_column(int p) {
+    return p + 15;
+}
 /// Screen column of the character cell of byte column `k`.
-constexpr int char_column(int k) { return k + 64; }
+constexpr int char_column(int k) {
+    return k + 64;
+}
 
 inline constexpr std::string_view kTopBorder =
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4"

@@ -1,9 +1,10 @@
 // The cell grid's write rules, word and answer entry, and the code page 437 table.
+#include "console/console.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/scripted_backend.hpp"
 
@@ -78,7 +79,7 @@ struct WordCase {
     const char* word;
     const char* echo;  // columns 10.. of row 5 afterwards
     int bells;
-    int left_over;     // keys not taken by the entry
+    int left_over;  // keys not taken by the entry
 };
 
 class ReadWord : public ::testing::TestWithParam<WordCase> {};
@@ -103,16 +104,16 @@ TEST_P(ReadWord, TakesOneWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadWord,
-    ::testing::Values(
-        WordCase{"Simple", "\"abc\" Enter", "abc", "abc", 0, 0},
-        WordCase{"LeadingBlanksSkipped", "Space Tab Enter Enter \"ab\" Space x", "ab", "ab ", 0, 1},
-        WordCase{"EndsAtTab", "\"ab\" Tab", "ab", "ab", 0, 0},
-        WordCase{"Backspace", "\"abc\" Bksp Bksp d Enter", "ad", "ad ", 0, 0},
-        WordCase{"BackspaceOnEmpty", "Bksp a Enter", "a", "a", 0, 0},
-        WordCase{"EscapeCancels", "\"abc\" Esc x", "", "abc", 0, 1},
-        WordCase{"ExtendedKeysIgnored", "a Left F10 b Enter", "ab", "ab", 0, 0},
-        WordCase{"ForeignRefused", "a Foreign b Enter", "ab", "ab", 1, 0},
-        WordCase{"EndKeyConsumed", "a Enter Enter", "a", "a", 0, 1}),
+    ::testing::Values(WordCase{"Simple", "\"abc\" Enter", "abc", "abc", 0, 0},
+                      WordCase{"LeadingBlanksSkipped", "Space Tab Enter Enter \"ab\" Space x", "ab",
+                               "ab ", 0, 1},
+                      WordCase{"EndsAtTab", "\"ab\" Tab", "ab", "ab", 0, 0},
+                      WordCase{"Backspace", "\"abc\" Bksp Bksp d Enter", "ad", "ad ", 0, 0},
+                      WordCase{"BackspaceOnEmpty", "Bksp a Enter", "a", "a", 0, 0},
+                      WordCase{"EscapeCancels", "\"abc\" Esc x", "", "abc", 0, 1},
+                      WordCase{"ExtendedKeysIgnored", "a Left F10 b Enter", "ab", "ab", 0, 0},
+                      WordCase{"ForeignRefused", "a Foreign b Enter", "ab", "ab", 1, 0},
+                      WordCase{"EndKeyConsumed", "a Enter Enter", "a", "a", 0, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReadWordTest, AtMost79Characters) {
@@ -172,9 +173,9 @@ TEST(ReadAnswerTest, FirstCharacterOfTheLine) {
         const char* keys;
         int answer;
     };
-    for (const Case& c : {Case{"y Enter", 'y'}, Case{"Enter", '\n'}, Case{"\"no\" Enter", 'n'},
-                          Case{"a Bksp E Enter", 'E'}, Case{"y Esc", '\n'},
-                          Case{"F2 Up n Enter", 'n'}}) {
+    for (const Case& c :
+         {Case{"y Enter", 'y'}, Case{"Enter", '\n'}, Case{"\"no\" Enter", 'n'},
+          Case{"a Bksp E Enter", 'E'}, Case{"y Esc", '\n'}, Case{"F2 Up n Enter", 'n'}}) {
         ScriptedBackend backend;
         backend.add(c.keys);
         Console console(backend);

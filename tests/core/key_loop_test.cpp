@@ -132,11 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"CharModeHomeEnd", "F3 End", 0, 15, 45},
                       MoveCase{"CharModeHome", "F3 Right Right Home", 0, 0, 0},
                       MoveCase{"SwitchFromSeparator", "End Left F3", 0, 14, 42},
-                      MoveCase{"SwitchBackLandsOnHighDigit", "Right Right Right Right F3 F3",
-                               0, 1, 3},
-                      MoveCase{"SeparatorAfterColumnFour", "Home Right Right Right Right Right "
-                                                           "Right Right Right Right Right "
-                                                           "Right Right Right Right F3",
+                      MoveCase{"SwitchBackLandsOnHighDigit", "Right Right Right Right F3 F3", 0, 1,
+                               3},
+                      MoveCase{"SeparatorAfterColumnFour",
+                               "Home Right Right Right Right Right "
+                               "Right Right Right Right Right "
+                               "Right Right Right Right F3",
                                0, 4, 12}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,10 +1,10 @@
 // Start-up, the usage text, leaving with F10, and the end of the keyboard input.
-#include <gtest/gtest.h>
+#include "core/startup.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/startup.hpp"
 #include "session.hpp"
 
 namespace morvant {
@@ -25,7 +25,8 @@ std::string captured_usage() {
     close(pipe_fds[1]);
     std::string out;
     char buffer[512];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     close(pipe_fds[0]);
     return out;
 }
@@ -79,9 +80,12 @@ TEST(StartupTest, F10WithEditsAsks) {
         bool left;
         const char* file;
     };
-    for (const Case& c : {Case{"n Enter", true, "AB"}, Case{"y Enter", true, "\x0F" "B"},
-                          Case{"E Enter", false, "AB"}, Case{"Enter", false, "AB"},
-                          Case{"7 Enter", false, "AB"}}) {
+    for (const Case& c :
+         {Case{"n Enter", true, "AB"},
+          Case{"y Enter", true,
+               "\x0F"
+               "B"},
+          Case{"E Enter", false, "AB"}, Case{"Enter", false, "AB"}, Case{"7 Enter", false, "AB"}}) {
         Session s("AB");
         s.run(std::string("F3 #15 F10 ") + c.answer);
         EXPECT_EQ(s.editor().finished, c.left) << c.answer;

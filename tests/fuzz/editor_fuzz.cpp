@@ -32,19 +32,18 @@ constexpr const char* kMainFile = "data.bin";
 constexpr const char* kFifo = "pipe";
 
 constexpr std::array<int, 22> kExtendedKeys = {
-    scan::kF1,   scan::kF2,   scan::kF3,    scan::kF4,   scan::kF5,     scan::kF6,
-    scan::kF7,   scan::kF8,   scan::kF9,    scan::kF10,  scan::kF11,    scan::kF12,
-    scan::kHome, scan::kEnd,  scan::kUp,    scan::kDown, scan::kLeft,   scan::kRight,
+    scan::kF1,   scan::kF2,   scan::kF3,     scan::kF4,    scan::kF5,   scan::kF6,
+    scan::kF7,   scan::kF8,   scan::kF9,     scan::kF10,   scan::kF11,  scan::kF12,
+    scan::kHome, scan::kEnd,  scan::kUp,     scan::kDown,  scan::kLeft, scan::kRight,
     scan::kPgUp, scan::kPgDn, scan::kInsert, scan::kDelete};
 
 // Words worth typing into the dialogs: file names, addresses at the edges, numbers.
 constexpr std::array<std::string_view, 24> kWords = {
-    "data.bin", "other.bin", "empty", "pipe",     "missing", ".",          "..",
-    "0",        "15",        "255",   "256",      "271",     "272",        "300",
-    "-1",       "65536",     "2147483647",        "99999999999", "1.5",   "-0.0",
-    "1e38",     "nan",       "I",     "R"};
+    "data.bin",   "other.bin",   "empty", "pipe", "missing", ".",   "..", "0",
+    "15",         "255",         "256",   "271",  "272",     "300", "-1", "65536",
+    "2147483647", "99999999999", "1.5",   "-0.0", "1e38",    "nan", "I",  "R"};
 
-constexpr std::array<std::size_t, 16> kFileLengths = {0,   1,   15,  16,  255, 256, 257, 271,
+constexpr std::array<std::size_t, 16> kFileLengths = {0,   1,   15,  16,  255, 256, 257,  271,
                                                       272, 273, 300, 511, 512, 700, 1000, 4096};
 
 [[noreturn]] void fail(const char* what, const Editor& e) {
@@ -74,7 +73,8 @@ std::string read_whole(const char* name) {
 void write_whole(const char* name, const std::string& bytes) {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) std::abort();
-    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    if (!bytes.empty() &&
+        ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     ::close(fd);
 }
@@ -85,7 +85,7 @@ enum class Context { page, dialog, answer };
 // Hands out the fuzz input as keys that suit the place the editor reads them, and checks the
 // editor before every key.
 class FuzzBackend : public console::Backend {
-public:
+  public:
     FuzzBackend(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     void attach(Editor& e, std::map<std::string, std::string>& shadow) {
@@ -104,7 +104,8 @@ public:
             pending_ = 0;
             return hand_out(key);
         }
-        if (word_pos_ < word_.size()) return hand_out(static_cast<unsigned char>(word_[word_pos_++]));
+        if (word_pos_ < word_.size())
+            return hand_out(static_cast<unsigned char>(word_[word_pos_++]));
         if (pos_ >= size_) return console::kEndOfInput;
         return hand_out(next_key());
     }
@@ -114,7 +115,8 @@ public:
         const Editor& e = *editor_;
         if (e.cursor_row < 0 || e.cursor_row > 15) fail("cursor_row out of 0..15", e);
         if (e.cursor_col < 0 || e.cursor_col > 15) fail("cursor_col out of 0..15", e);
-        if (e.hex_pos < 0 || e.hex_pos > morvant::layout::kLastHexPos) fail("hex_pos out of 0..46", e);
+        if (e.hex_pos < 0 || e.hex_pos > morvant::layout::kLastHexPos)
+            fail("hex_pos out of 0..46", e);
         if (e.edit_mode == morvant::EditMode::hex && e.cursor_col != e.hex_pos / 3)
             fail("hex mode: cursor_col != hex_pos / 3", e);
         if (e.edit_mode == morvant::EditMode::character && e.hex_pos != 3 * e.cursor_col)
@@ -122,11 +124,12 @@ public:
         if (e.bank_page < 0 || e.bank_page > 255) fail("bank_page out of 0..255", e);
         if (e.bank < 0) fail("bank below 0", e);
         for (const auto& [name, bytes] : *shadow_) {
-            if (read_whole(name.c_str()) != bytes) fail(("file differs from its saves: " + name).c_str(), e);
+            if (read_whole(name.c_str()) != bytes)
+                fail(("file differs from its saves: " + name).c_str(), e);
         }
     }
 
-private:
+  private:
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
     Context context() const {
@@ -281,11 +284,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     backend.attach(editor, shadow);
     const int status = morvant::run_editor(editor, kMainFile);
     backend.check();
-    if (status != 0 && status != morvant::kInputClosedStatus) fail("unexpected exit status", editor);
+    if (status != 0 && status != morvant::kInputClosedStatus)
+        fail("unexpected exit status", editor);
     if (editor.finished && editor.changed != 0) fail("left with unsaved edits", editor);
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name != kFifo && shadow.count(name) == 0) fail(("a file was created: " + name).c_str(), editor);
+        if (name != kFifo && shadow.count(name) == 0)
+            fail(("a file was created: " + name).c_str(), editor);
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 // Faults from outside: failing and partial writes, a file size limit, a file truncated or
 // deleted under the editor, a FIFO, and a keyboard that goes away.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,10 +20,10 @@ using testing::Session;
 
 // What the fault-injecting calls do; a test sets it, and resets it to let saves through.
 struct FaultPlan {
-    int write_errno = 0;       // every pwrite fails with this
+    int write_errno = 0;          // every pwrite fails with this
     long bytes_before_full = -1;  // pwrite succeeds for this many bytes in all, then ENOSPC
     bool one_byte_per_write = false;
-    int interruptions = 0;     // calls that fail with EINTR before any goes through
+    int interruptions = 0;  // calls that fail with EINTR before any goes through
     int sync_errno = 0;
 };
 FaultPlan g_plan;
@@ -90,7 +89,7 @@ struct WriteFault {
 };
 
 class WriteFaults : public ::testing::TestWithParam<WriteFault> {
-protected:
+  protected:
     void TearDown() override { g_plan = {}; }
 };
 
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Lowers the file size limit, with SIGXFSZ ignored so a write past it fails with EFBIG; both
 // are restored when it goes.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         struct rlimit lowered = old_;
@@ -151,7 +150,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     struct rlimit old_ {};
     sighandler_t previous_ = SIG_DFL;
 };
@@ -183,8 +182,8 @@ TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
     // The page still holds what was shown; a save puts exactly those cells back.
     s.run("F3 x F2");
     EXPECT_EQ(e.changed, 0);
-    std::string expected = counting_bytes(100) + std::string(156, '\0') +
-                           counting_bytes(528).substr(256);
+    std::string expected =
+        counting_bytes(100) + std::string(156, '\0') + counting_bytes(528).substr(256);
     expected[256] = 'x';
     EXPECT_EQ(s.file(), expected);
 

@@ -1,13 +1,13 @@
 // Opening files, the title line, and switching files with F9.
-#include <gtest/gtest.h>
+#include "pages/files.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "pages/files.hpp"
 #include "session.hpp"
 
 namespace morvant {
@@ -81,7 +81,8 @@ TEST(FilesTest, LongTitleLosesTheMiddleOfTheName) {
 
 TEST(FilesTest, TitleShowsUtf8NamesAsTheirGlyphs) {
     EXPECT_EQ(title_text("caf\xC3\xA9", 1), " File `caf\x82`;   Length:1");
-    EXPECT_EQ(title_text("a\tb", 1), " File `a?b`;   Length:1") << "no control code moves the cursor";
+    EXPECT_EQ(title_text("a\tb", 1), " File `a?b`;   Length:1")
+        << "no control code moves the cursor";
 }
 
 TEST(FilesTest, F9OpensTheOtherFileAtTheSamePageAndCursor) {

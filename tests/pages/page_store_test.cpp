@@ -1,12 +1,12 @@
 // Page moves and loads: presence of cells, bank carries, the end of the address range.
-#include <gtest/gtest.h>
+#include "pages/page_store.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 
-#include "pages/page_store.hpp"
 #include "session.hpp"
 
 namespace morvant {

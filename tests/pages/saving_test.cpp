@@ -1,6 +1,5 @@
 // Saving the page, the save prompt, and saves that fail.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -121,16 +120,15 @@ TEST(SavingTest, KeptEditsAskAgainOnTheNextMove) {
 TEST(SavingTest, ASaveWritesOneRunOfPresentCellsAtATime) {
     static std::atomic<int> writes{0};
     static std::atomic<int> syncs{0};
-    static const FileCalls calls{
-        ::pread,
-        [](int fd, const void* b, std::size_t n, off_t o) {
-            ++writes;
-            return ::pwrite(fd, b, n, o);
-        },
-        [](int fd) {
-            ++syncs;
-            return ::fdatasync(fd);
-        }};
+    static const FileCalls calls{::pread,
+                                 [](int fd, const void* b, std::size_t n, off_t o) {
+                                     ++writes;
+                                     return ::pwrite(fd, b, n, o);
+                                 },
+                                 [](int fd) {
+                                     ++syncs;
+                                     return ::fdatasync(fd);
+                                 }};
     Session s("data.bin", counting_bytes(300), true, &calls);
     s.run("PgDn Down Down Down F3 x");
     writes = 0;

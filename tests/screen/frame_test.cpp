@@ -1,7 +1,8 @@
 // The start-up screen: frame, labels, key bar and their colours.
+#include "screen/frame.hpp"
+
 #include <gtest/gtest.h>
 
-#include "screen/frame.hpp"
 #include "screen/layout.hpp"
 #include "session.hpp"
 
@@ -41,9 +42,9 @@ TEST(FrameTest, DrawnScreenBeforeTheFileIsOpened) {
         int column, row, fg, bg;
     };
     const Expect cells[] = {
-        {1, 1, 0, 7},  {80, 1, 0, 7},  {1, 24, 0, 7}, {40, 24, 0, 7},  // never written
-        {1, 2, 6, 7},  {40, 10, 6, 7}, {3, 20, 6, 7}, {80, 23, 6, 7},  // frame, blanks too
-        {1, 25, 1, 3}, {79, 25, 1, 3}, {80, 25, 0, 7},                 // key bar, last cell
+        {1, 1, 0, 7},  {80, 1, 0, 7},  {1, 24, 0, 7},  {40, 24, 0, 7},  // never written
+        {1, 2, 6, 7},  {40, 10, 6, 7}, {3, 20, 6, 7},  {80, 23, 6, 7},  // frame, blanks too
+        {1, 25, 1, 3}, {79, 25, 1, 3}, {80, 25, 0, 7},                  // key bar, last cell
     };
     for (const auto& e : cells) {
         EXPECT_EQ(s.cell(e.column, e.row).fg, e.fg) << e.column << "," << e.row;

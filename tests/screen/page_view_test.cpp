@@ -1,7 +1,8 @@
 // The page view and its hex conversions, and the status lines.
+#include "screen/page_view.hpp"
+
 #include <gtest/gtest.h>
 
-#include "screen/page_view.hpp"
 #include "session.hpp"
 
 namespace morvant {
@@ -19,9 +20,9 @@ TEST(HexTest, DigitsAndSixDigitForms) {
         int index;
     };
     // A first digit at position 0 leaves the index at 0, which then counts as none found.
-    for (const Case& c : {Case{0, "000000", 5}, Case{0x0A, "00000A", 5}, Case{0xAB, "0000AB", 4},
-                          Case{0xFFFFFF, "FFFFFF", 1}, Case{0x1000, "001000", 2},
-                          Case{0x1000000, "G00000", 5}}) {
+    for (const Case& c :
+         {Case{0, "000000", 5}, Case{0x0A, "00000A", 5}, Case{0xAB, "0000AB", 4},
+          Case{0xFFFFFF, "FFFFFF", 1}, Case{0x1000, "001000", 2}, Case{0x1000000, "G00000", 5}}) {
         console::Text buffer;
         buffer.fill('x');
         EXPECT_EQ(to_hex6(buffer, c.value), c.index) << c.value;
@@ -85,14 +86,16 @@ TEST(StatusTest, AddressAndValue) {
     EXPECT_EQ(s.status_value(), "0");
     s.run("End Up");
     EXPECT_EQ(s.status_value(), "255");
-    s.run("Down Home Right Right Right Right Right Right Right Right Right Right Right Right "
-          "Right Right Right Right Right Right Right Right Right");
+    s.run(
+        "Down Home Right Right Right Right Right Right Right Right Right Right Right Right "
+        "Right Right Right Right Right Right Right Right Right");
     EXPECT_EQ(s.status_value(), "7") << "no trace of 255 left";
     EXPECT_EQ(s.codes(9, 22, 10), "7         ");
     e.bank = 1;
     e.bank_page = 2;
-    s.run("PgDn PgUp Down Down Down Home Right Right Right Right Right Right Right Right Right "
-          "Right Right Right");
+    s.run(
+        "PgDn PgUp Down Down Down Home Right Right Right Right Right Right Right Right Right "
+        "Right Right Right");
     EXPECT_EQ(s.status_address(), "66100");
     EXPECT_EQ(s.status_value(), "EOF");
 }
