@@ -33,6 +33,10 @@ class Console {
     void place_cursor(int column, int row) { grid_.place_cursor(column, row); }
     /// Writes text at the cursor in the current colours.
     void write_text(std::string_view text);
+    /// Writes `count` blanks at the cursor in the current colours.
+    void write_blanks(int count) {
+        for (int i = 0; i < count; ++i) grid_.put(' ');
+    }
     /// Writes printf-formatted text at the cursor in the current colours.
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Every cell blank in the current colours, the cursor at column 1, row 1.

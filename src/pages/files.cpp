@@ -68,7 +68,7 @@ void open_file(Editor& e) {
     c.set_text_colour(colour::kBlue);
     c.set_background(colour::kLightGrey);
     c.place_cursor(1, kTitleRow);
-    c.write_format("%*s", kTitleWidth, "");
+    c.write_blanks(kTitleWidth);
     c.place_cursor(1, kTitleRow);
     // Drawn as glyphs: a control character in a name must not move the cursor.
     for (char code : title_text(e.file_name.data(), e.file_length)) {

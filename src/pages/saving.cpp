@@ -81,7 +81,7 @@ void ask_save(Editor& e) {
     c.write_text("Save changes? (y/n/E):");
     const int answer = c.read_answer();
     c.place_cursor(1, kPromptRow);
-    c.write_format("%*s", kSavePromptBlanks, "");
+    c.write_blanks(kSavePromptBlanks);
     switch (answer) {
         case 'Y':
         case 'y':

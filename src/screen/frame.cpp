@@ -35,7 +35,7 @@ void clear_box(Editor& e) {
     c.set_background(colour::kLightGrey);
     for (int row = kBoxFirstRow; row <= kBoxLastRow; ++row) {
         c.place_cursor(kBoxColumn, row);
-        c.write_format("%*s", kBoxWidth, "");
+        c.write_blanks(kBoxWidth);
     }
 }
 

@@ -13,11 +13,11 @@ void show_status(Editor& e) {
     c.set_background(colour::kLightGrey);
     // Blanking first, so a shorter value leaves no digits of a longer one behind.
     c.place_cursor(kStatusColumn, kStatusAddressRow);
-    c.write_format("%*s", kStatusWidth, "");
+    c.write_blanks(kStatusWidth);
     c.place_cursor(kStatusColumn, kStatusAddressRow);
     c.write_format("%lld", static_cast<long long>(cursor_address(e)));
     c.place_cursor(kStatusColumn, kStatusValueRow);
-    c.write_format("%*s", kStatusWidth, "");
+    c.write_blanks(kStatusWidth);
     c.place_cursor(kStatusColumn, kStatusValueRow);
     if (e.present[e.cursor_row][e.cursor_col] != 0) {
         c.write_format("%d", e.page_buffer[e.cursor_row][e.cursor_col]);
