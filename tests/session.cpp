@@ -1,4 +1,4 @@
-// The Session helper and temporary files for behaviour tests.
+// The Session helper: the editor on the scripted console over a temporary file.
 #include "session.hpp"
 
 #include "core/startup.hpp"
