@@ -1,6 +1,7 @@
 // Temporary files, the expected start-up screen and the screen comparison.
 #include "e2e_support.hpp"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -260,6 +261,13 @@ std::string snapshot_difference(const Snapshot& before, const VirtualScreen& scr
     }
     if (reported > 20) out += "... " + std::to_string(reported - 20) + " more cells differ\n";
     return out;
+}
+
+void expect_f10_leaves(PtySession& s, const KeyMap& keys) {
+    s.send(keys.f[10]);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
 }
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 
 #include "pty_session.hpp"
 #include "support/temp_files.hpp"
+#include "terminal_keys.hpp"
 
 namespace e2e {
 
@@ -35,6 +36,9 @@ PtyOptions editor_options(const TempDir& dir, const std::string& file);
 
 /// Waits for the editor's first screen (the key bar drawn and the output settled).
 bool wait_started(PtySession& s);
+
+/// Sends F10 as `keys` spell it and expects the editor to leave with status 0.
+void expect_f10_leaves(PtySession& s, const KeyMap& keys);
 
 /// A colour of the PC text screen, or kAnyColour where the cell's colour is not looked at.
 inline constexpr int kAnyColour = -1;

@@ -24,10 +24,7 @@ std::string repeat(const std::string& key, int n) {
 
 // Leaves the editor with F10 and expects status 0.
 void quit(PtySession& s) {
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 struct EditCase {

@@ -65,10 +65,7 @@ TEST(Keys, AlternativeSequencesOfHomeEndArrowsAndF1ToF4) {
     s.send("\x1b[11~");  // F1 has no command
     s.settle();
     EXPECT_EQ(s.cursor(), std::make_pair(18, 3));
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 TEST(Keys, AltDigitWorksAsTheFunctionKey) {
@@ -118,10 +115,7 @@ TEST(Keys, ModifiedKeysDoNothingAndLeakNoBytes) {
     s.send("Z" + keys().f[2]);
     EXPECT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == "Zbcdef"; }))
         << read_file(dir.file("data.bin"));
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 TEST(Keys, LoneEscapeInCharacterModeIsTheByte27) {
@@ -141,10 +135,7 @@ TEST(Keys, LoneEscapeInCharacterModeIsTheByte27) {
                "\x1b"
                "1cdef";
     })) << read_file(dir.file("data.bin"));
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 TEST(Keys, CharacterOutsideCodePage437IsRefusedWithTheBell) {
@@ -166,10 +157,7 @@ TEST(Keys, CharacterOutsideCodePage437IsRefusedWithTheBell) {
                "\x82"
                "bcdef";
     })) << read_file(dir.file("data.bin"));
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 TEST(Locale, PlainCLocaleDrawsTheFrameWithLineDrawing) {
@@ -201,10 +189,7 @@ TEST(Locale, PlainCLocaleDrawsTheFrameWithLineDrawing) {
     EXPECT_TRUE(block || reverse_blank)
         << "'" << s.text(72, 7, 1) << "' " << s.fg(72, 7) << "/" << s.bg(72, 7) << "\n"
         << s.dump();
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 }  // namespace

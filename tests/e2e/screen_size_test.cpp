@@ -67,10 +67,7 @@ TEST(ScreenSize, TooSmallShowsNoticeUntilLargeEnough) {
     })) << compare_screen(s.screen(), expected, Palette::vga256)
         << s.dump();
     EXPECT_EQ(s.cursor(), std::make_pair(15, 3));
-    s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_leaves(s, keys());
 }
 
 TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
