@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "dialogs/dialog_checks.hpp"
 #include "screen/layout.hpp"
 #include "session.hpp"
 
@@ -12,27 +13,12 @@ namespace morvant {
 namespace {
 
 using testing::counting_bytes;
-using testing::Session;
-
+using testing::expect_blank_box;
+using testing::expect_magenta_on_grey;
+using testing::kBlankBoxRow;
 // Failure messages name the case instead of dumping its bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const std::string kBlankBoxRow(60, ' ');
-
-void expect_blank_box(const console::CellGrid& grid) {
-    for (int row = 20; row <= 22; ++row) EXPECT_EQ(grid.codes(20, row, 60), kBlankBoxRow) << row;
-}
-
-void expect_magenta_on_grey(const console::CellGrid& grid, int column, int row) {
-    EXPECT_EQ(grid.at(column, row).fg, layout::colour::kMagenta) << column << "," << row;
-    EXPECT_EQ(grid.at(column, row).bg, layout::colour::kLightGrey) << column << "," << row;
-}
+using testing::PrintTo;
+using testing::Session;
 
 TEST(GoToAddressTest, TitlePromptAndEchoInTheInfoBox) {
     Session s(counting_bytes(1000));

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "dialogs/dialog_checks.hpp"
 #include "screen/layout.hpp"
 #include "session.hpp"
 
@@ -14,18 +15,13 @@ namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+using testing::expect_blank_box;
+using testing::expect_magenta_on_grey;
+using testing::kBlankBoxRow;
+// Failure messages name the case instead of dumping its bytes.
+using testing::PrintTo;
 using testing::Session;
 
-// Failure messages name the case instead of dumping its bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const std::string kBlankBoxRow(60, ' ');
 // Six bytes that no case writes, so a stray write shows.
 const std::string kSixBytes = "\x11\x22\x33\x44\x55\x66";
 
@@ -50,15 +46,6 @@ std::string hex_pair(int value) {
 // Text from column 30 of row 20, padded to the end of the info box.
 std::string number_view(const std::string& text) {
     return std::string(10, ' ') + text + std::string(50 - text.size(), ' ');
-}
-
-void expect_blank_box(const console::CellGrid& grid) {
-    for (int row = 20; row <= 22; ++row) EXPECT_EQ(grid.codes(20, row, 60), kBlankBoxRow) << row;
-}
-
-void expect_magenta_on_grey(const console::CellGrid& grid, int column, int row) {
-    EXPECT_EQ(grid.at(column, row).fg, layout::colour::kMagenta) << column << "," << row;
-    EXPECT_EQ(grid.at(column, row).bg, layout::colour::kLightGrey) << column << "," << row;
 }
 
 struct ViewCase {
