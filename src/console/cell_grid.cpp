@@ -41,12 +41,7 @@ bool CellGrid::put(std::uint8_t code) {
 }
 
 void CellGrid::draw(std::uint8_t code) {
-    Cell& cell = cells_[index(column_, row_)];
-    const Cell written{code, fg_, bg_};
-    if (!(cell == written)) {
-        cell = written;
-        ++version_;
-    }
+    cells_[index(column_, row_)] = Cell{code, fg_, bg_};
     if (++column_ > kColumns) {
         column_ = 1;
         if (++row_ > kRows) {
@@ -67,13 +62,11 @@ void CellGrid::clear() {
     cells_.fill(Cell{' ', fg_, bg_});
     column_ = 1;
     row_ = 1;
-    ++version_;
 }
 
 void CellGrid::scroll_up() {
     std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', fg_, bg_});
-    ++version_;
 }
 
 std::string CellGrid::row_text(int row) const {

@@ -55,9 +55,6 @@ class CellGrid {
     /// The whole screen, one row_text per line.
     std::string to_string() const;
 
-    /// Counts every change of a cell, so a presenter can tell quickly that nothing changed.
-    std::uint64_t version() const { return version_; }
-
   private:
     static constexpr std::size_t index(int column, int row) {
         return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
@@ -69,7 +66,6 @@ class CellGrid {
     int row_ = 1;
     std::uint8_t fg_ = 7;
     std::uint8_t bg_ = 0;
-    std::uint64_t version_ = 0;
 };
 
 }  // namespace console

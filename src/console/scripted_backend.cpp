@@ -119,7 +119,6 @@ void ScriptedBackend::add(std::string_view script) {
 
 void ScriptedBackend::present(const CellGrid& grid) {
     shown_ = &grid;
-    ++presents_;
 }
 
 int ScriptedBackend::read_key() {

@@ -35,7 +35,6 @@ class ScriptedBackend : public Backend {
 
     int bells() const { return bells_; }
     long waited_ms() const { return waited_ms_; }
-    std::size_t presents() const { return presents_; }
     const std::vector<CellGrid>& snapshots() const { return snapshots_; }
 
   private:
@@ -44,7 +43,6 @@ class ScriptedBackend : public Backend {
     std::vector<CellGrid> snapshots_;
     int bells_ = 0;
     long waited_ms_ = 0;
-    std::size_t presents_ = 0;
 };
 
 }  // namespace console

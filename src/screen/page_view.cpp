@@ -51,6 +51,7 @@ void write_char_cell(Editor& e, std::uint8_t byte) {
 void draw_page(Editor& e) {
     auto& c = e.console;
     const std::int64_t base = page_base(e);
+    console::Text hex;
     for (int r = 0; r < kPageRows; ++r) {
         const int row = data_row(r);
         c.set_text_colour(colour::kBrown);
@@ -60,7 +61,6 @@ void draw_page(Editor& e) {
         for (int k = 0; k < kRowBytes; ++k) {
             const bool is_present = e.present[r][k] != 0;
             const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
-            console::Text hex{};
             const int index = two_digit_form(hex, value);
             c.set_text_colour(colour::kBlack);
             c.set_background(colour::kLightGrey);
