@@ -3,22 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "console/cell_grid.hpp"
 #include "screen/layout.hpp"
+#include "support/case_names.hpp"
 
 namespace morvant::testing {
-
-/// Failure messages name the case instead of dumping its bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 inline const std::string kBlankBoxRow(60, ' ');
 
