@@ -25,12 +25,32 @@ locale_t c_locale() {
     return locale;
 }
 
+// Skips the leading blanks and the optional sign; gives where the digits begin.
+const char* number_start(const char* text, bool& negative) {
+    while (is_leading_space(*text)) ++text;
+    negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    return text;
+}
+
 }  // namespace
 
-std::int32_t decimal_value(const char* text) {
-    while (is_leading_space(*text)) ++text;
+std::int32_t address_value(const char* text) {
     bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    text = number_start(text, negative);
+    std::int64_t value = 0;
+    for (; is_digit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        // Leading zeros aside, the digits that follow can only make it larger.
+        if (value > INT32_MAX) return -1;
+    }
+    if (negative && value != 0) return -1;
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t decimal_value(const char* text) {
+    bool negative = false;
+    text = number_start(text, negative);
     std::uint32_t value = 0;
     for (; is_digit(*text); ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;

@@ -11,6 +11,11 @@ namespace morvant {
 /// 32-bit value. A text without digits gives 0.
 std::int32_t decimal_value(const char* text);
 
+/// The decimal conversion of a typed address, exact rather than modulo 2^32: the value when
+/// it lies in 0..2,147,483,647, otherwise -1 (a negative value, or one too large for the
+/// editor's addresses).
+std::int32_t address_value(const char* text);
+
 /// The real conversion: the IEEE 754 single-precision bits of `text`, rounded once to nearest
 /// (ties to even). "+INF", "-INF", "+NAN" and "-NAN" directly after the sign give the specials.
 std::uint32_t real_bits(const char* text);

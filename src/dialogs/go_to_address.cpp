@@ -21,8 +21,9 @@ void go_to_address(Editor& e) {
     c.read_word(e.entry_text);
     clear_box(e);
     if (e.entry_text[0] == 0) return;
-    const std::int32_t address = decimal_value(e.entry_text.data());
-    // A negative address names no byte of the file: ignored like one beyond its end.
+    const std::int32_t address = address_value(e.entry_text.data());
+    // A negative address, or one beyond the editor's addresses, names no byte it can show:
+    // ignored like one beyond the file's end.
     if (address < 0 || address > e.file_length) return;
     ask_save(e);
     if (e.changed != 0) return;

@@ -78,6 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{"LongMixedDigits", repeat("1234567890", 100), -834729262}),
     [](const auto& info) { return info.param.name; });
 
+struct AddressCase {
+    const char* name;
+    std::string text;
+    std::int32_t value;  // -1: no address the editor has
+};
+
+class AddressConversion : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressConversion, GivesTheExactValueOrNone) {
+    const auto& c = GetParam();
+    EXPECT_EQ(address_value(c.text.c_str()), c.value);
+}
+
+// Unlike the integer entry's conversion, nothing wraps: 2^32 + 4 is no address, never 4.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressConversion,
+    ::testing::Values(
+        AddressCase{"Zero", "0", 0}, AddressCase{"Plain", "300", 300},
+        AddressCase{"TrailingLetters", "12abc", 12}, AddressCase{"PlusSign", "+5", 5},
+        AddressCase{"NoDigits", "abc", 0}, AddressCase{"Empty", "", 0},
+        AddressCase{"LeadingBlanks", " \t\r42", 42}, AddressCase{"LeadingZeros", "0000000300", 300},
+        AddressCase{"ManyLeadingZeros", std::string(100, '0') + "2147483647", INT32_MAX},
+        AddressCase{"Largest", "2147483647", INT32_MAX}, AddressCase{"TwoTo31", "2147483648", -1},
+        AddressCase{"TwoTo32", "4294967296", -1}, AddressCase{"TwoTo32Plus4", "4294967300", -1},
+        AddressCase{"FiveGibibytes", "5368709120", -1},
+        AddressCase{"ThousandNines", std::string(1000, '9'), -1}, AddressCase{"Negative", "-5", -1},
+        AddressCase{"MinusOne", "-1", -1}, AddressCase{"MinusZero", "-0", 0},
+        AddressCase{"NegativeTwoTo32", "-4294967296", -1}),
+    [](const auto& info) { return info.param.name; });
+
 struct RealCase {
     const char* name;
     std::string text;

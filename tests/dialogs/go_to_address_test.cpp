@@ -1,5 +1,7 @@
 // F4: the go-to-address dialog, the jump, and the addresses it ignores.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -158,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"PlusSign", "\"+5\"", 0, 0, 0, 5, "0000000", "5", "5"},
         JumpCase{"NoDigitsIsZero", "\"abc\"", 0, 0, 0, 0, "0000000", "0", "0"},
         JumpCase{"MinusZeroIsZero", "\"-0\"", 0, 0, 0, 0, "0000000", "0", "0"},
-        JumpCase{"TwoTo32WrapsToZero", "\"4294967296\"", 0, 0, 0, 0, "0000000", "0", "0"},
-        JumpCase{"TwoTo32Plus300", "\"4294967596\"", 0, 1, 2, 12, "0000100", "300", "44"},
+        JumpCase{"LeadingZeros", "\"0000000300\"", 0, 1, 2, 12, "0000100", "300", "44"},
         JumpCase{"EnterAndBlankBeforeTheWord", "Enter Space \"300\"", 0, 1, 2, 12, "0000100", "300",
                  "44"}),
     [](const auto& info) { return info.param.name; });
@@ -193,14 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
 struct IgnoredCase {
     const char* name;
     const char* entry;
+    std::int64_t length;  // of the file: the first 1000 counting bytes, then a hole
 };
+
+// The first `size` bytes of the file at `path`.
+std::string file_head(const std::string& path, std::size_t size) {
+    std::string head(size, '\0');
+    const int fd = open(path.c_str(), O_RDONLY);
+    const ssize_t got = pread(fd, head.data(), size, 0);
+    close(fd);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
 
 class GoToAddressIgnored : public ::testing::TestWithParam<IgnoredCase> {};
 
 TEST_P(GoToAddressIgnored, NoPromptNoMoveTheCursorStays) {
+    const auto& c = GetParam();
     Session s(counting_bytes(1000));
+    ASSERT_EQ(truncate(s.path().c_str(), c.length), 0);
     s.run("Down 4 2");
-    s.run(std::string("F4 \"") + GetParam().entry + "\" Enter |");
+    s.run(std::string("F4 \"") + c.entry + "\" Enter |");
     const auto& e = s.editor();
     const auto& shot = s.backend().snapshots().at(0);
     EXPECT_EQ(shot.codes(3, 24, 22), std::string(22, ' ')) << "no save prompt";
@@ -213,17 +227,27 @@ TEST_P(GoToAddressIgnored, NoPromptNoMoveTheCursorStays) {
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(e.page_buffer[1][0], 0x42);
     EXPECT_EQ(s.status_address(), "17");
-    EXPECT_EQ(s.file(), counting_bytes(1000));
+    EXPECT_EQ(file_head(s.path(), 1000), counting_bytes(1000));
+    EXPECT_EQ(std::filesystem::file_size(s.path()), static_cast<std::uintmax_t>(c.length));
 }
 
+constexpr std::int64_t kFiveGibibytes = std::int64_t{5} << 30;
+
+// On a file longer than the editor's addresses reach, only the conversion can refuse an
+// address: one that wrapped modulo 2^32 would land on a byte of the file.
 INSTANTIATE_TEST_SUITE_P(
     Entries, GoToAddressIgnored,
-    ::testing::Values(IgnoredCase{"OneAboveTheLength", "1001"},
-                      IgnoredCase{"FarAboveTheLength", "65536"},
-                      IgnoredCase{"ElevenDigitsWrapAboveTheLength", "99999999999"},
-                      IgnoredCase{"Negative", "-5"}, IgnoredCase{"MinusOne", "-1"},
-                      IgnoredCase{"TwoTo32MinusOneIsMinusOne", "4294967295"},
-                      IgnoredCase{"WrapsToInt32Min", "2147483648"}),
+    ::testing::Values(IgnoredCase{"OneAboveTheLength", "1001", 1000},
+                      IgnoredCase{"FarAboveTheLength", "65536", 1000},
+                      IgnoredCase{"ElevenDigits", "99999999999", 1000},
+                      IgnoredCase{"Negative", "-5", 1000}, IgnoredCase{"MinusOne", "-1", 1000},
+                      IgnoredCase{"TwoTo32MinusOne", "4294967295", 1000},
+                      IgnoredCase{"TwoTo31", "2147483648", 1000},
+                      IgnoredCase{"TwoTo31OnALongFile", "2147483648", kFiveGibibytes},
+                      IgnoredCase{"TwoTo32OnALongFile", "4294967296", kFiveGibibytes},
+                      IgnoredCase{"TwoTo32Plus4OnALongFile", "4294967300", kFiveGibibytes},
+                      IgnoredCase{"TheLengthOfALongFile", "5368709120", kFiveGibibytes},
+                      IgnoredCase{"NegativeOnALongFile", "-5", kFiveGibibytes}),
     [](const auto& info) { return info.param.name; });
 
 struct PromptCase {
