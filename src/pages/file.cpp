@@ -10,13 +10,16 @@
 namespace morvant {
 
 const FileCalls& system_file_calls() {
-    static const FileCalls calls{::pread, ::pwrite, ::fdatasync};
+    static const FileCalls calls{::pread, ::pwrite, ::fdatasync, ::ftruncate};
     return calls;
 }
 
 bool File::open(const char* name) {
     close();
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
+    // O_NONBLOCK keeps a FIFO from blocking the open (it is refused just below), and stays on
+    // so that no read waits: a file that looks regular but gives its bytes only as they come
+    // (a /proc file such as /proc/kmsg) shows what it has now. Regular files and block
+    // devices read and write as without it.
     const int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
@@ -24,8 +27,6 @@ bool File::open(const char* name) {
         ::close(fd);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }
@@ -51,28 +52,37 @@ ssize_t File::read_at(std::int64_t address, void* buffer, std::size_t size) cons
     for (;;) {
         const ssize_t got = calls_->pread(fd_, buffer, size, static_cast<off_t>(address));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
         return got;
     }
 }
 
-bool File::write_at(std::int64_t address, const void* buffer, std::size_t size) const {
-    if (fd_ < 0) return false;
+std::size_t File::write_at(std::int64_t address, const void* buffer, std::size_t size) const {
+    if (fd_ < 0) return 0;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (size > 0) {
-        const ssize_t put = calls_->pwrite(fd_, bytes, size, static_cast<off_t>(address));
+    std::size_t done = 0;
+    while (done < size) {
+        const auto at = static_cast<off_t>(address + static_cast<std::int64_t>(done));
+        const ssize_t put = calls_->pwrite(fd_, bytes + done, size - done, at);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes += put;
-        address += put;
-        size -= static_cast<std::size_t>(put);
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
     }
-    return true;
+    return done;
 }
 
 bool File::sync() const {
     if (fd_ < 0) return false;
     for (;;) {
         if (calls_->fdatasync(fd_) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool File::truncate(std::int64_t length) const {
+    if (fd_ < 0) return false;
+    for (;;) {
+        if (calls_->ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
         if (errno != EINTR) return false;
     }
 }

@@ -13,13 +13,15 @@ struct FileCalls {
     ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
     ssize_t (*pwrite)(int fd, const void* buffer, std::size_t size, off_t offset);
     int (*fdatasync)(int fd);
+    int (*ftruncate)(int fd, off_t length);
 };
 
 /// The calls of the operating system.
 const FileCalls& system_file_calls();
 
 /// One open file, or none. Only existing regular files and block devices are opened, for
-/// reading and writing; nothing is ever created or truncated.
+/// reading and writing; nothing is ever created, and a file is cut back only to the length
+/// it had before a save that failed.
 class File {
   public:
     File() = default;
@@ -37,14 +39,17 @@ class File {
 
     /// The file's length in bytes now, or -1 when no file is open.
     std::int64_t length() const;
-    /// Reads up to `size` bytes at `address` with one call; gives the count read (fewer at the
-    /// end of the file), or -1 on failure.
+    /// Reads up to `size` bytes at `address` with one call, never waiting for bytes that are
+    /// not there yet; gives the count read (fewer at the end of the file, or where the file
+    /// has nothing more to give now), or -1 on failure.
     ssize_t read_at(std::int64_t address, void* buffer, std::size_t size) const;
-    /// Writes `size` bytes at `address`, growing the file when it lies beyond the end; false
-    /// when any part of it could not be written.
-    bool write_at(std::int64_t address, const void* buffer, std::size_t size) const;
+    /// Writes `size` bytes at `address`, growing the file when it lies beyond the end; gives
+    /// how many of them were written, fewer than `size` when the rest could not be.
+    std::size_t write_at(std::int64_t address, const void* buffer, std::size_t size) const;
     /// Makes the written bytes durable; false when the device reports a failure.
     bool sync() const;
+    /// Cuts a regular file back to `length` bytes; false when it could not be done.
+    bool truncate(std::int64_t length) const;
 
   private:
     const FileCalls* calls_ = &system_file_calls();

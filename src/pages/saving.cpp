@@ -44,10 +44,8 @@ bool write_present_cells(const Editor& e) {
         }
         int end = start;
         while (end < kCells && flags[end] != 0 && base + end < kAddressLimit) ++end;
-        if (!e.file_handle.write_at(base + start, bytes + start,
-                                    static_cast<std::size_t>(end - start))) {
-            return false;
-        }
+        const auto size = static_cast<std::size_t>(end - start);
+        if (e.file_handle.write_at(base + start, bytes + start, size) != size) return false;
         wrote = true;
         start = end;
     }

@@ -63,7 +63,7 @@ int planned_fdatasync(int fd) {
     return ::fdatasync(fd);
 }
 
-const FileCalls kPlannedCalls{::pread, planned_pwrite, planned_fdatasync};
+const FileCalls kPlannedCalls{::pread, planned_pwrite, planned_fdatasync, ::ftruncate};
 
 // Every byte of the file is either the one it held or the one the page holds for it: a save
 // that failed part way never puts a byte anywhere else.

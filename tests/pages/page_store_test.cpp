@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 #include "session.hpp"
+#include "support/case_names.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+// Failure messages name the case instead of dumping its bytes.
+using testing::PrintTo;
 using testing::Session;
 
 int present_count(const Editor& e) {
@@ -147,7 +153,7 @@ ssize_t counting_pread(int fd, void* buffer, std::size_t size, off_t offset) {
     ++g_reads;
     return ::pread(fd, buffer, size, offset);
 }
-const FileCalls kCountingCalls{counting_pread, ::pwrite, ::fdatasync};
+const FileCalls kCountingCalls{counting_pread, ::pwrite, ::fdatasync, ::ftruncate};
 
 TEST(PageStoreTest, ALoadIsOneRead) {
     Session s("data.bin", counting_bytes(1000), true, &kCountingCalls);
@@ -156,19 +162,58 @@ TEST(PageStoreTest, ALoadIsOneRead) {
     EXPECT_EQ(g_reads.load(), 7);
 }
 
-ssize_t failing_pread(int, void*, std::size_t, off_t) {
-    errno = EIO;
-    return -1;
-}
-const FileCalls kFailingReads{failing_pread, ::pwrite, ::fdatasync};
+// How a read of the page goes, for the cases below.
+enum class ReadOutcome { fails, would_block, gives_ten_bytes };
+ReadOutcome g_outcome = ReadOutcome::fails;
+bool g_nonblocking = true;
 
-TEST(PageStoreTest, AFailedReadShowsNothingAndSavesNothing) {
-    Session s("data.bin", "ABCD", true, &kFailingReads);
-    s.run("F2");
-    EXPECT_EQ(present_count(s.editor()), 0);
-    EXPECT_EQ(s.file(), "ABCD");
-    EXPECT_EQ(s.status_value(), "EOF");
+ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    // Every read is made on a descriptor that never waits.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) == 0) g_nonblocking = false;
+    switch (g_outcome) {
+        case ReadOutcome::fails:
+            errno = EIO;
+            return -1;
+        case ReadOutcome::would_block:
+            errno = EAGAIN;
+            return -1;
+        case ReadOutcome::gives_ten_bytes:
+            break;
+    }
+    return ::pread(fd, buffer, std::min<std::size_t>(size, 10), offset);
 }
+const FileCalls kPlannedReads{planned_pread, ::pwrite, ::fdatasync, ::ftruncate};
+
+struct ReadCase {
+    const char* name;
+    ReadOutcome outcome;
+    int present;
+};
+
+class ReadsThatGiveLess : public ::testing::TestWithParam<ReadCase> {};
+
+// A file that has nothing to give now (a read that would wait, as /proc/kmsg with an empty
+// log) shows what it gave and counts the rest as absent; so does a read that fails.
+TEST_P(ReadsThatGiveLess, ShowWhatCameAndSaveNothingElse) {
+    const auto& c = GetParam();
+    g_outcome = c.outcome;
+    g_nonblocking = true;
+    Session s("data.bin", counting_bytes(64), true, &kPlannedReads);
+    s.run("F2");
+    EXPECT_TRUE(g_nonblocking);
+    EXPECT_EQ(present_count(s.editor()), c.present);
+    EXPECT_EQ(s.status_value(), c.present > 0 ? "0" : "EOF");
+    EXPECT_EQ(s.file(), counting_bytes(64));
+    s.run("F10");
+    EXPECT_TRUE(s.editor().finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadsThatGiveLess,
+                         ::testing::Values(ReadCase{"Fails", ReadOutcome::fails, 0},
+                                           ReadCase{"WouldBlock", ReadOutcome::would_block, 0},
+                                           ReadCase{"Short", ReadOutcome::gives_ten_bytes, 10}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace morvant

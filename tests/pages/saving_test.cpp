@@ -128,7 +128,8 @@ TEST(SavingTest, ASaveWritesOneRunOfPresentCellsAtATime) {
                                  [](int fd) {
                                      ++syncs;
                                      return ::fdatasync(fd);
-                                 }};
+                                 },
+                                 ::ftruncate};
     Session s("data.bin", counting_bytes(300), true, &calls);
     s.run("PgDn Down Down Down F3 x");
     writes = 0;
@@ -147,13 +148,13 @@ ssize_t failing_pwrite(int, const void*, std::size_t, off_t) {
     errno = ENOSPC;
     return -1;
 }
-const FileCalls kFullDisk{::pread, failing_pwrite, ::fdatasync};
+const FileCalls kFullDisk{::pread, failing_pwrite, ::fdatasync, ::ftruncate};
 
 int failing_sync(int) {
     errno = EIO;
     return -1;
 }
-const FileCalls kFailingSync{::pread, ::pwrite, failing_sync};
+const FileCalls kFailingSync{::pread, ::pwrite, failing_sync, ::ftruncate};
 
 TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
     for (const FileCalls* calls : {&kFullDisk, &kFailingSync}) {
