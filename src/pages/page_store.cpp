@@ -47,9 +47,9 @@ void load_page(Editor& e) {
     for (std::size_t i = 0; i < kCells; ++i) {
         const std::size_t r = i / kRowBytes;
         const std::size_t k = i % kRowBytes;
+        // An absent cell holds 0, so nothing of another page or file shows through it.
         e.present[r][k] = i < count ? 1 : 0;
-        // An absent cell keeps the byte it held.
-        if (i < count) e.page_buffer[r][k] = bytes[i];
+        e.page_buffer[r][k] = i < count ? bytes[i] : 0;
     }
 }
 

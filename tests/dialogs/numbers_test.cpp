@@ -118,17 +118,20 @@ TEST_P(NumberViewWalk, ReadsOnIntoTheNextRowWhateverTheFlags) {
     EXPECT_EQ(s.codes(20, 20, 60), number_view(c.text));
 }
 
-// On page 1 of a 300-byte file rows 3..16 are absent; they still hold the bytes of page 0.
+// On page 1 of a 300-byte file rows 3..16 are absent: they hold 0, as the screen shows, not
+// the number that page 0 had in the same cells.
 INSTANTIATE_TEST_SUITE_P(
     Cells, NumberViewWalk,
     ::testing::Values(
         WalkCase{"IntegerFromLastColumn", 15, bytes({0x34, 0x12}), "End F5", 0, 0, 15, "4660"},
         WalkCase{"RealIntoRowSixteen", 254, bytes({0x00, 0x00, 0x80, 0x3F}), "F3 Up End Left F6", 0,
                  15, 14, "1.000000"},
-        WalkCase{"RealOverAbsentCellsOfAnEarlierPage", 254, bytes({0x00, 0x00, 0xC0, 0xBF}),
-                 "PgDn F3 Up End Left F6", 1, 15, 14, "-1.500000"},
+        WalkCase{"RealOverAbsentCellsAfterAFullPage", 254, bytes({0x00, 0x00, 0xC0, 0xBF}),
+                 "PgDn F3 Up End Left F6", 1, 15, 14, "0.000000"},
         WalkCase{"IntegerOverAbsentRowSixteen", 255, bytes({0xFF, 0x7F}), "PgDn Up End F5", 1, 15,
-                 15, "32767"}),
+                 15, "0"},
+        WalkCase{"IntegerAcrossTheEnd", 298, bytes({0xFF, 0xFF}),
+                 "PgDn F3 Down Down End Left Left Left Left F5", 1, 2, 11, "255"}),
     [](const auto& info) { return info.param.name; });
 
 struct GoOnCase {

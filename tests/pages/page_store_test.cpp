@@ -129,14 +129,42 @@ TEST(PageStoreTest, FilesOfTwoGibibytesAndMore) {
     EXPECT_EQ(bytes[1], 0x00);
 }
 
-TEST(PageStoreTest, AbsentCellsKeepTheirBytes) {
-    Session s(counting_bytes(300));
-    s.run("PgDn");
+struct ZeroCase {
+    const char* name;
+    std::string content;
+    const char* keys;  // ends on a page with absent cells; "OTHER" names a file of "AB"
+    int present;       // cells present there, counted from the first
+};
+
+class AbsentCells : public ::testing::TestWithParam<ZeroCase> {};
+
+TEST_P(AbsentCells, HoldZeroAfterALoad) {
+    const auto& c = GetParam();
+    Session s(c.content);
+    const std::string other = s.dir().write("other.bin", "AB");
+    std::string keys = c.keys;
+    if (const auto at = keys.find("OTHER"); at != std::string::npos) {
+        keys.replace(at, 5, "\"" + other + "\"");
+    }
+    s.run(keys);
     const auto& e = s.editor();
-    EXPECT_EQ(e.present[3][0], 0);
-    EXPECT_EQ(e.page_buffer[3][0], 48) << "left by page 0";
-    EXPECT_EQ(e.page_buffer[16][0], 0) << "row 16 of page 0 held 256";
+    EXPECT_EQ(present_count(e), c.present);
+    for (int i = c.present; i < 272; ++i) {
+        const auto r = static_cast<std::size_t>(i / 16);
+        const auto k = static_cast<std::size_t>(i % 16);
+        ASSERT_EQ(e.present[r][k], 0) << i;
+        EXPECT_EQ(e.page_buffer[r][k], 0) << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, AbsentCells,
+    ::testing::Values(ZeroCase{"AfterAFullPage", counting_bytes(300), "PgDn", 44},
+                      ZeroCase{"BeyondTheEnd", counting_bytes(300), "PgDn PgDn", 0},
+                      ZeroCase{"AfterAnotherFile", std::string(600, '\xFF'), "F9 OTHER Enter", 2},
+                      ZeroCase{"AfterTheNumberEntryWroteThere", "AB",
+                               "F3 Right Right F7 I \"-1\" Enter PgUp n Enter", 2}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PageStoreTest, AMoveKeepsTheCursorAndTheMode) {
     Session s(counting_bytes(1024));
