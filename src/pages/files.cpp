@@ -81,7 +81,7 @@ void new_file(Editor& e) {
     using namespace layout;
     auto& c = e.console;
     e.entry_text.fill(0);
-    ask_save(e);
+    const bool given_up = ask_save(e);
     if (e.changed != 0) return;
     clear_box(e);
     c.place_cursor(kNewFileTitleColumn, kDialogTitleRow);
@@ -90,12 +90,16 @@ void new_file(Editor& e) {
     c.write_text("name: ");
     c.read_word(e.entry_text);
     clear_box(e);
-    if (e.entry_text[0] == 0) return;
     console::Text name{};
-    if (!typed_name(e.entry_text, name)) {
+    if (e.entry_text[0] != 0 && !typed_name(e.entry_text, name)) {
         // Too long once spelled for the file system: refused, the current file stays.
         e.entry_text.fill(0);
         c.beep();
+    }
+    if (e.entry_text[0] == 0) {
+        // No switch, but the edits are given up all the same: the page shows the file again
+        // instead of edits that nothing would save or ask about.
+        if (given_up) move_page(e, 0);
         return;
     }
     e.file_handle.close();

@@ -69,9 +69,9 @@ void save_page(Editor& e) {
     }
 }
 
-void ask_save(Editor& e) {
+bool ask_save(Editor& e) {
     using namespace layout;
-    if (e.changed == 0) return;
+    if (e.changed == 0) return false;
     auto& c = e.console;
     c.set_text_colour(colour::kRed);
     c.set_background(colour::kLightGrey);
@@ -88,10 +88,11 @@ void ask_save(Editor& e) {
         case 'N':
         case 'n':
             e.changed = 0;
-            break;
+            return true;
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace morvant

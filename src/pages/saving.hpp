@@ -10,7 +10,8 @@ namespace morvant {
 void save_page(Editor& e);
 
 /// With unsaved edits, asks "Save changes? (y/n/E):": y saves, n gives the edits up, any
-/// other answer keeps them (and `changed` at 1).
-void ask_save(Editor& e);
+/// other answer keeps them (and `changed` at 1). Gives true for n: the given-up edits stay in
+/// the page until the caller loads one.
+bool ask_save(Editor& e);
 
 }  // namespace morvant

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include "session.hpp"
+#include "support/case_names.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+// Failure messages name the case instead of dumping its bytes.
+using testing::PrintTo;
 using testing::Session;
 
 std::string title_of(const Session& s) {
@@ -124,14 +127,56 @@ TEST(FilesTest, F9WithUnsavedEdits) {
     EXPECT_EQ(s.editor().changed, 1);
     EXPECT_TRUE(title_of(s).ends_with("Length:3"));
     EXPECT_EQ(s.codes(46, 20, 8), "        ") << "no name was asked for";
-    s.run("F9 n Enter Enter Esc");
-    EXPECT_EQ(s.editor().changed, 0);
-    EXPECT_EQ(s.editor().page_buffer[0][0], 0x01) << "the given-up edit stays in the buffer";
-    s.run("F2");
-    EXPECT_EQ(s.file()[0], '\x01') << "and F2 still writes it";
     s.run("F9 \"" + other + "\" Enter");
+    EXPECT_EQ(s.editor().changed, 1) << "kept edits stay";
+    s.run("F9 n Enter \"" + other + "\" Enter");
     EXPECT_EQ(s.editor().page_buffer[0][0], 'X');
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.file(), "ABC");
 }
+
+std::string accents(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\u00e9";
+    return text;
+}
+
+struct GivenUpCase {
+    const char* name;
+    std::string name_keys;  // typed at "name: "
+    int bells;
+};
+
+class F9EditsGivenUp : public ::testing::TestWithParam<GivenUpCase> {};
+
+// After n the edits are gone even when no other file is opened: the page shows the file again,
+// so no edit stays on the screen that F10 would leave without a question.
+TEST_P(F9EditsGivenUp, WithoutASwitchThePageIsLoadedAgain) {
+    const auto& c = GetParam();
+    Session s(counting_bytes(20));
+    s.run("F3 \"xyz\" Left F7 I \"-1\" Enter F9 n Enter " + c.name_keys);
+    const auto& e = s.editor();
+    EXPECT_EQ(e.changed, 0);
+    EXPECT_EQ(s.backend().bells(), c.bells);
+    EXPECT_TRUE(title_of(s).ends_with("Length:20")) << "the same file stays open";
+    EXPECT_EQ(e.page_buffer[0][0], 0x00);
+    EXPECT_EQ(e.page_buffer[0][3], 0x03) << "the integer's bytes are gone too";
+    EXPECT_EQ(s.codes(15, 3, 11), "00 01 02 03");
+    EXPECT_EQ(s.codes(64, 3, 3), std::string("\x00\x01\x02", 3));
+    EXPECT_EQ(e.edit_mode, EditMode::character);
+    EXPECT_EQ(e.cursor_col, 2) << "the cursor stays";
+    s.run("F2 F10");
+    EXPECT_TRUE(e.finished) << "nothing left to ask about";
+    EXPECT_EQ(s.file(), counting_bytes(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, F9EditsGivenUp,
+    ::testing::Values(GivenUpCase{"EmptyName", "Esc", 0},
+                      // Fifty letters and twenty of two UTF-8 bytes each: 90 bytes.
+                      GivenUpCase{"NameTooLongOnceSpelled",
+                                  "\"" + std::string(50, 'a') + accents(20) + "\" Enter", 1}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(FilesTest, F9OnTheSameFileTakesTheGrownLength) {
     Session s("ABC");
