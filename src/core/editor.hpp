@@ -31,6 +31,8 @@ struct Editor {
     std::int32_t bank_page = 0;    ///< page within the bank, 0..255
     PageRows page_buffer{};        ///< rows 0..15 the page, row 16 the next page's first row
     PageRows present{};            ///< 1 where the cell holds a byte of the file or a typed byte
+    PageRows loaded_bytes{};       ///< the file's bytes as the load read or the last save wrote
+    PageRows loaded_present{};     ///< 1 where the load found a byte or the last save wrote one
     int changed = 0;               ///< 1 while the page holds edits neither saved nor given up
     std::int16_t cursor_row = 0;   ///< 0..15
     std::int16_t cursor_col = 0;   ///< byte column, 0..15

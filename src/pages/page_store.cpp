@@ -51,6 +51,9 @@ void load_page(Editor& e) {
         e.present[r][k] = i < count ? 1 : 0;
         e.page_buffer[r][k] = i < count ? bytes[i] : 0;
     }
+    // What the file held, so a save writes only the cells that differ from it.
+    e.loaded_bytes = e.page_buffer;
+    e.loaded_present = e.present;
 }
 
 }  // namespace morvant

@@ -5,8 +5,9 @@
 
 namespace morvant {
 
-/// Writes every present cell back into the file; on success `changed` becomes 0, on a failed
-/// write it stays 1 and the beep sounds.
+/// Writes the cells whose bytes differ from the file's (typed bytes beyond its end included)
+/// back into it; on success `changed` becomes 0. A save that fails puts the file back as it
+/// was, keeps `changed` at 1 and sounds the beep.
 void save_page(Editor& e);
 
 /// With unsaved edits, asks "Save changes? (y/n/E):": y saves, n gives the edits up, any

@@ -1,27 +1,32 @@
-// Faults from outside: failing and partial writes, a file size limit, a file truncated or
-// deleted under the editor, a FIFO, and a keyboard that goes away.
+// Faults from outside: failing and partial writes, a file size limit, other programs writing,
+// truncating or deleting the file under the editor, a FIFO, and a keyboard that goes away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "core/startup.hpp"
 #include "session.hpp"
+#include "support/case_names.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+// Failure messages name the case instead of dumping its bytes.
+using testing::PrintTo;
 using testing::Session;
 
 // What the fault-injecting calls do; a test sets it, and resets it to let saves through.
 struct FaultPlan {
-    int write_errno = 0;          // every pwrite fails with this
-    long bytes_before_full = -1;  // pwrite succeeds for this many bytes in all, then ENOSPC
+    int write_errno = 0;            // every pwrite fails with this
+    long unwritable_from = -1;      // no byte at or beyond this address can be written (no space
+    int unwritable_errno = ENOSPC;  // under it, or a file size limit); a write there fails so
     bool one_byte_per_write = false;
     int interruptions = 0;  // calls that fail with EINTR before any goes through
     int sync_errno = 0;
@@ -38,16 +43,17 @@ ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offse
         errno = g_plan.write_errno;
         return -1;
     }
-    if (g_plan.bytes_before_full == 0) {
-        errno = ENOSPC;
-        return -1;
+    if (g_plan.unwritable_from >= 0) {
+        // As the kernel does: the bytes before the limit are written, the call that starts
+        // at it fails.
+        if (offset >= g_plan.unwritable_from) {
+            errno = g_plan.unwritable_errno;
+            return -1;
+        }
+        size = std::min(size, static_cast<std::size_t>(g_plan.unwritable_from - offset));
     }
-    if (g_plan.bytes_before_full > 0 && size > static_cast<std::size_t>(g_plan.bytes_before_full))
-        size = static_cast<std::size_t>(g_plan.bytes_before_full);
     if (g_plan.one_byte_per_write) size = 1;
-    const ssize_t put = ::pwrite(fd, buffer, size, offset);
-    if (put > 0 && g_plan.bytes_before_full > 0) g_plan.bytes_before_full -= put;
-    return put;
+    return ::pwrite(fd, buffer, size, offset);
 }
 
 int planned_fdatasync(int fd) {
@@ -64,23 +70,6 @@ int planned_fdatasync(int fd) {
 }
 
 const FileCalls kPlannedCalls{::pread, planned_pwrite, planned_fdatasync, ::ftruncate};
-
-// Every byte of the file is either the one it held or the one the page holds for it: a save
-// that failed part way never puts a byte anywhere else.
-void expect_only_page_bytes(const Session& s, const std::string& before) {
-    const std::string now = s.file();
-    ASSERT_EQ(now.size(), before.size());
-    const auto& e = s.editor();
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == before[i]) continue;
-        const std::int64_t in_page = static_cast<std::int64_t>(i) - page_base(e);
-        ASSERT_TRUE(in_page >= 0 && in_page < kBufferRows * kRowBytes) << "byte " << i;
-        EXPECT_EQ(static_cast<std::uint8_t>(now[i]),
-                  e.page_buffer[static_cast<std::size_t>(in_page / kRowBytes)]
-                               [static_cast<std::size_t>(in_page % kRowBytes)])
-            << "byte " << i;
-    }
-}
 
 struct WriteFault {
     const char* name;
@@ -109,7 +98,7 @@ TEST_P(WriteFaults, EditsAreSavedOrStayMarked) {
     }
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(s.backend().bells(), 1);
-    expect_only_page_bytes(s, before);
+    EXPECT_EQ(s.file(), before) << "a failed save puts back what it wrote";
     // A yes at the prompt fails the same way: the page is not left and nothing is lost.
     s.run("PgDn y Enter");
     EXPECT_EQ(e.changed, 1);
@@ -126,66 +115,164 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFaults,
     ::testing::Values(WriteFault{"NoSpace", {.write_errno = ENOSPC}, false},
                       WriteFault{"IoError", {.write_errno = EIO}, false},
-                      WriteFault{"DiskFillsDuringTheSave", {.bytes_before_full = 1}, false},
+                      WriteFault{"DiskFillsDuringTheSave", {.unwritable_from = 1}, false},
                       WriteFault{"SyncReportsAnError", {.sync_errno = EIO}, false},
                       WriteFault{"ShortWrites", {.one_byte_per_write = true}, true},
                       WriteFault{"Interrupted", {.interruptions = 3}, true}),
     [](const auto& info) { return info.param.name; });
 
-// Lowers the file size limit, with SIGXFSZ ignored so a write past it fails with EFBIG; both
-// are restored when it goes.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        struct rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        previous_ = signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    struct rlimit old_ {};
-    sighandler_t previous_ = SIG_DFL;
+struct PartFault {
+    const char* name;
+    std::string content;
+    const char* keys;  // the edits, then F2
+    FaultPlan plan;
+    std::string saved;  // the file once the same save goes through
 };
 
-TEST(FaultsTest, ARunCrossingTheFileSizeLimitIsAFailedSave) {
-    const std::string before = counting_bytes(300);
-    Session s(before);
-    // Address 300 is the first beyond the end: the run 256..300 crosses a limit at 300.
-    s.run("F4 \"300\" Enter A B");
+class SaveFailingPartWay : public ::testing::TestWithParam<PartFault> {};
+
+// A save that fails after some of its writes went through leaves the file byte for byte and
+// in length as it was; the edits stay unsaved, and a later save writes them all.
+TEST_P(SaveFailingPartWay, LeavesTheFileAsItWas) {
+    const auto& c = GetParam();
+    Session s("data.bin", c.content, true, &kPlannedCalls);
+    g_plan = c.plan;
+    s.run(c.keys);
+    g_plan = {};
     auto& e = s.editor();
-    ASSERT_EQ(page_base(e), 256);
-    {
-        FileSizeLimit limit(300);
-        s.run("F2");
-    }
+    EXPECT_EQ(s.file(), c.content);
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(s.backend().bells(), 1);
-    EXPECT_EQ(s.file(), before);
+    s.run("F10 E Enter");
+    EXPECT_FALSE(e.finished) << "leaving asks again";
     s.run("F2");
     EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(s.file(), before + "\xAB");
+    EXPECT_EQ(s.file(), c.saved);
 }
+
+std::string with(std::string text, std::size_t at, std::string_view part) {
+    if (text.size() < at + part.size()) text.resize(at + part.size(), '\0');
+    text.replace(at, part.size(), part);
+    return text;
+}
+
+// Character mode over counting bytes: "x" at 0, "y" at 12 (beyond the end of a 10-byte file).
+constexpr const char* kTwoRuns =
+    "F3 x Right Right Right Right Right Right Right Right Right Right "
+    "Right y F2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailingPartWay,
+    ::testing::Values(PartFault{"DiskFullAtTheSecondRun",
+                                counting_bytes(64),
+                                kTwoRuns,
+                                {.unwritable_from = 12},
+                                with(with(counting_bytes(64), 0, "x"), 12, "y")},
+                      PartFault{"SizeLimitBeforeTheSecondRun",
+                                counting_bytes(10),
+                                kTwoRuns,
+                                {.unwritable_from = 11, .unwritable_errno = EFBIG},
+                                with(with(counting_bytes(10), 0, "x"), 12, "y")},
+                      PartFault{
+                          "SizeLimitWithinAGrowingRun",
+                          counting_bytes(10),
+                          "F3 x Right Right Right Right Right Right Right Right Right \"abcd\" F2",
+                          {.unwritable_from = 12, .unwritable_errno = EFBIG},
+                          with(with(counting_bytes(10), 0, "x"), 10, "abcd")},
+                      PartFault{"OneByteAtATimeThenFull",
+                                counting_bytes(64),
+                                "F3 \"abcd\" F2",
+                                {.unwritable_from = 3, .one_byte_per_write = true},
+                                with(counting_bytes(64), 0, "abcd")},
+                      PartFault{"SyncFailsAfterEveryWrite",
+                                counting_bytes(10),
+                                kTwoRuns,
+                                {.sync_errno = EIO},
+                                with(with(counting_bytes(10), 0, "x"), 12, "y")},
+                      PartFault{"TypedAtTheLimit",
+                                counting_bytes(300),
+                                "F4 \"300\" Enter A B F2",
+                                {.unwritable_from = 300, .unwritable_errno = EFBIG},
+                                counting_bytes(300) + "\xAB"}),
+    [](const auto& info) { return info.param.name; });
+
+// What the save puts back is what the file held just before it, also where another program
+// changed it after the page was loaded.
+TEST(FaultsTest, AFailedSavePutsBackTheFileAsItWasNotAsItWasLoaded) {
+    const std::string before = counting_bytes(64);
+    Session s("data.bin", before, true, &kPlannedCalls);
+    s.run("F3 x");
+    const int other = open(s.path().c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(other, "Z", 1, 0), 1);
+    close(other);
+    g_plan = {.unwritable_from = 3};
+    s.run("Right Right y F2");
+    g_plan = {};
+    EXPECT_EQ(s.editor().changed, 1);
+    EXPECT_EQ(s.file(), with(before, 0, "Z"));
+}
+
+struct OtherProgramCase {
+    const char* name;
+    std::string content;
+    void (*meanwhile)(const std::string& path);  // what another program does to the file
+    const char* keys;
+    std::string after;
+};
+
+class AnotherProgram : public ::testing::TestWithParam<OtherProgramCase> {};
+
+// A save writes only the user's edits: what another program did to the rest of the page
+// stays, and a file it shortened does not grow back.
+TEST_P(AnotherProgram, KeepsWhatItDidToTheRestOfThePage) {
+    const auto& c = GetParam();
+    Session s(c.content);
+    s.run();
+    c.meanwhile(s.path());
+    s.run(c.keys);
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.backend().bells(), 0);
+    EXPECT_EQ(s.file(), c.after);
+}
+
+void write_zz_at_256(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "ZZ", 2, 256), 2);
+    close(fd);
+}
+void truncate_to_zero(const std::string& path) {
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnotherProgram,
+    ::testing::Values(
+        OtherProgramCase{"WroteInRowSixteen", counting_bytes(300), write_zz_at_256, "4 1 F2",
+                         with(with(counting_bytes(300), 0, "A"), 256, "ZZ")},
+        OtherProgramCase{"WroteOnTheShownPage", counting_bytes(300),
+                         [](const std::string& path) {
+                             const int fd = open(path.c_str(), O_WRONLY);
+                             ASSERT_EQ(pwrite(fd, "ZZ", 2, 100), 2);
+                             close(fd);
+                         },
+                         "4 1 F2", with(with(counting_bytes(300), 0, "A"), 100, "ZZ")},
+        OtherProgramCase{"TruncatedThenNoEdit", counting_bytes(300), truncate_to_zero, "F2", ""},
+        OtherProgramCase{"TruncatedThenTheSameByteTyped", counting_bytes(300), truncate_to_zero,
+                         "0 0 F2", ""},
+        OtherProgramCase{"TruncatedThenAnEdit", counting_bytes(300), truncate_to_zero,
+                         "Right Right Right Right Right Right 4 1 F2", std::string(2, '\0') + "A"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
     Session s(counting_bytes(600));
     s.run("PgDn");
     auto& e = s.editor();
     ASSERT_EQ(truncate(s.path().c_str(), 100), 0);
-    // The page still holds what was shown; a save puts exactly those cells back.
+    // The page still holds what was shown; a save writes only the edited byte, so the file
+    // grows only to hold it.
     s.run("F3 x F2");
     EXPECT_EQ(e.changed, 0);
-    std::string expected =
-        counting_bytes(100) + std::string(156, '\0') + counting_bytes(528).substr(256);
-    expected[256] = 'x';
-    EXPECT_EQ(s.file(), expected);
+    EXPECT_EQ(s.file(), counting_bytes(100) + std::string(156, '\0') + "x");
 
     // Truncated again without edits: reopening takes the new length, and the page beyond it
     // shows nothing.

@@ -1,17 +1,20 @@
 // Saving the page, the save prompt, and saves that fail.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "session.hpp"
+#include "support/case_names.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+// Failure messages name the case instead of dumping its bytes.
+using testing::PrintTo;
 using testing::Session;
 
 TEST(SavingTest, F2WritesTheEditsAndClearsChanged) {
@@ -22,13 +25,6 @@ TEST(SavingTest, F2WritesTheEditsAndClearsChanged) {
     s.run("PgDn |");
     EXPECT_EQ(s.backend().snapshots().back().codes(3, 24, 22), std::string(22, ' '))
         << "after F2 a move does not ask";
-}
-
-TEST(SavingTest, F2WithoutEditsKeepsTheFile) {
-    Session s(counting_bytes(300));
-    s.run("F2");
-    EXPECT_EQ(s.file(), counting_bytes(300));
-    EXPECT_EQ(s.editor().changed, 0);
 }
 
 TEST(SavingTest, AByteTypedBeyondTheEndGrowsTheFile) {
@@ -117,32 +113,82 @@ TEST(SavingTest, KeptEditsAskAgainOnTheNextMove) {
     EXPECT_EQ(s.editor().page_buffer[0][0], 'A') << "the edits are gone once a page is loaded";
 }
 
-TEST(SavingTest, ASaveWritesOneRunOfPresentCellsAtATime) {
-    static std::atomic<int> writes{0};
-    static std::atomic<int> syncs{0};
-    static const FileCalls calls{::pread,
-                                 [](int fd, const void* b, std::size_t n, off_t o) {
-                                     ++writes;
-                                     return ::pwrite(fd, b, n, o);
-                                 },
-                                 [](int fd) {
-                                     ++syncs;
-                                     return ::fdatasync(fd);
-                                 },
-                                 ::ftruncate};
-    Session s("data.bin", counting_bytes(300), true, &calls);
-    s.run("PgDn Down Down Down F3 x");
-    writes = 0;
-    s.run("F2");
-    // Rows 0..2 (44 cells present) and the typed byte at row 3: two runs.
-    EXPECT_EQ(writes.load(), 2);
-    EXPECT_EQ(syncs.load(), 1);
-    writes = 0;
-    syncs = 0;
-    s.run("PgDn PgDn F2");
-    EXPECT_EQ(writes.load(), 0) << "a page beyond the end writes nothing";
-    EXPECT_EQ(syncs.load(), 0);
+// The writes and syncs a save makes, and what `changed` was while it made them.
+struct SaveCalls {
+    std::vector<std::pair<long, std::size_t>> writes;  // address and size of each write
+    int syncs = 0;
+    bool changed_while_saving = true;
+};
+SaveCalls g_calls;
+const Editor* g_editor = nullptr;
+
+ssize_t recording_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+    g_calls.writes.emplace_back(static_cast<long>(offset), size);
+    if (g_editor != nullptr && g_editor->changed != 1) g_calls.changed_while_saving = false;
+    return ::pwrite(fd, buffer, size, offset);
 }
+int recording_fdatasync(int fd) {
+    ++g_calls.syncs;
+    if (g_editor != nullptr && g_editor->changed != 1) g_calls.changed_while_saving = false;
+    return ::fdatasync(fd);
+}
+const FileCalls kRecordingCalls{::pread, recording_pwrite, recording_fdatasync, ::ftruncate};
+
+using Writes = std::vector<std::pair<long, std::size_t>>;
+
+struct WritesCase {
+    const char* name;
+    std::string content;
+    const char* before;  // keys typed (and saved) before the save that is looked at
+    const char* keys;    // ends with the save
+    Writes writes;       // address and size of each write, in order
+};
+
+class SaveWrites : public ::testing::TestWithParam<WritesCase> {};
+
+// A save writes only the bytes that differ from the file, one write per run of them, then
+// makes them durable once; with nothing that differs it writes and syncs nothing.
+TEST_P(SaveWrites, OnlyTheCellsThatDifferFromTheFile) {
+    const auto& c = GetParam();
+    Session s("data.bin", c.content, true, &kRecordingCalls);
+    s.run(c.before);
+    g_calls = {};
+    g_editor = &s.editor();
+    s.run(c.keys);
+    g_editor = nullptr;
+    EXPECT_EQ(g_calls.writes, c.writes);
+    EXPECT_EQ(g_calls.syncs, c.writes.empty() ? 0 : 1);
+    EXPECT_TRUE(g_calls.changed_while_saving) << "unsaved until the save has succeeded";
+    EXPECT_EQ(s.editor().changed, 0);
+    EXPECT_EQ(s.backend().bells(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveWrites,
+    ::testing::Values(
+        WritesCase{"NoEdits", counting_bytes(300), "", "F2", {}},
+        WritesCase{"OneByte", counting_bytes(300), "", "4 1 F2", {{0, 1}}},
+        WritesCase{"NeighboursInOneWrite", counting_bytes(300), "", "4 1 4 2 F2", {{0, 2}}},
+        WritesCase{
+            "TwoRuns", counting_bytes(300), "", "4 1 Right Right Right 4 2 F2", {{0, 1}, {2, 1}}},
+        WritesCase{"SameByteTypedAgain", counting_bytes(300), "", "0 0 F2", {}},
+        WritesCase{"EditTakenBack", counting_bytes(300), "", "4 1 Left Left Left 0 0 F2", {}},
+        WritesCase{"NumberIntoRowSixteen",
+                   counting_bytes(300),
+                   "",
+                   "Up End F7 I \"4660\" Enter F2",
+                   {{255, 2}}},
+        WritesCase{"TypedBeyondTheEnd", "0123456789", "", "Down F3 x F2", {{16, 1}}},
+        WritesCase{"ZeroTypedBeyondTheEnd", "0123456789", "", "End 0 0 F2", {{15, 1}}},
+        WritesCase{"PageBeyondTheEnd", counting_bytes(300), "", "PgDn PgDn F2", {}},
+        WritesCase{"AgainAfterASave", counting_bytes(300), "4 1 F2", "F2", {}},
+        WritesCase{"BackToTheOldByteAfterASave",
+                   counting_bytes(300),
+                   "4 1 F2",
+                   "Left Left Left 0 0 F2",
+                   {{0, 1}}},
+        WritesCase{"YesAtThePrompt", counting_bytes(600), "", "4 1 PgDn y Enter", {{0, 1}}}),
+    [](const auto& info) { return info.param.name; });
 
 ssize_t failing_pwrite(int, const void*, std::size_t, off_t) {
     errno = ENOSPC;
@@ -159,9 +205,10 @@ const FileCalls kFailingSync{::pread, ::pwrite, failing_sync, ::ftruncate};
 TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
     for (const FileCalls* calls : {&kFullDisk, &kFailingSync}) {
         Session s("data.bin", "ABCD", true, calls);
-        s.run("0 0 F2");
+        s.run("4 2 F2");
         EXPECT_EQ(s.editor().changed, 1);
         EXPECT_EQ(s.backend().bells(), 1);
+        EXPECT_EQ(s.file(), "ABCD") << "a failed save leaves the file as it was";
         // Leaving the page asks again instead of dropping the edits.
         s.run("PgDn E Enter F10 E Enter");
         EXPECT_EQ(s.editor().bank_page, 0);
@@ -170,26 +217,6 @@ TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
         EXPECT_EQ(s.editor().changed, 1) << "a failed yes keeps them too";
         EXPECT_EQ(s.editor().bank_page, 0);
     }
-}
-
-TEST(SavingTest, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
-    Session s("0123456789");
-    s.run("End F3 x");
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    s.run("F2");
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, previous);
-    EXPECT_EQ(s.editor().changed, 1);
-    EXPECT_EQ(s.backend().bells(), 1);
-    EXPECT_EQ(s.file(), "0123456789");
-    s.run("F2");
-    EXPECT_EQ(s.editor().changed, 0);
-    EXPECT_EQ(s.file().size(), 16u);
 }
 
 TEST(SavingTest, WithNoFileOpenTypedBytesCannotBeSaved) {
