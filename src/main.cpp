@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvant: needs a terminal on standard input and output\n");
         return 1;
     }
+    // A write past the file size limit must fail with EFBIG, which a save reports and undoes,
+    // rather than end the editor with the edits lost and the terminal raw.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only the character set is taken from the environment: it tells UTF-8 from other
     // terminals. Numbers keep the decimal point of the C locale, and the other categories
     // would only cost start-up time.

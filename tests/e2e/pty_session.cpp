@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +92,8 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
 // its foreground job, and every wait status of the program passed up the events pipe. Only
 // async-signal-safe calls from here on.
 [[noreturn]] void run_parent(int master, int slave, int events, int err_out, int std_out,
-                             bool stdin_null, const char* cwd, char* const* argv,
-                             char* const* envp) {
+                             bool stdin_null, long long file_size_limit, const char* cwd,
+                             char* const* argv, char* const* envp) {
     // Only the test may hold the master side, or closing it would not hang the terminal up.
     ::close(master);
     ::setsid();
@@ -113,6 +114,12 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (file_size_limit >= 0) {
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+        }
         const int in = stdin_null ? ::open("/dev/null", O_RDONLY) : slave;
         ::dup2(in, 0);
         ::dup2(std_out >= 0 ? std_out : slave, 1);
@@ -340,7 +347,8 @@ PtySession::PtySession(PtyOptions options)
     if (parent_pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (parent_pid_ == 0) {
         run_parent(master_, slave_, events_pipe[1], err_pipe[1], out_pipe[1],
-                   options_.stdin_from_null, options_.cwd.c_str(), c_argv.data(), c_env.data());
+                   options_.stdin_from_null, options_.file_size_limit, options_.cwd.c_str(),
+                   c_argv.data(), c_env.data());
     }
     ::close(err_pipe[1]);
     ::close(events_pipe[1]);

@@ -101,6 +101,9 @@ struct PtyOptions {
     bool stdin_from_null = false;
     /// Standard output into a pipe (read with stdout_text) instead of the terminal.
     bool stdout_to_pipe = false;
+    /// A file size limit in bytes for the program alone, as a shell's `ulimit -f` sets it
+    /// (the signal it raises keeps its default action); negative leaves the limit as it is.
+    long long file_size_limit = -1;
 };
 
 /// How a program ended: its exit status, or the signal that killed it.
