@@ -66,7 +66,7 @@ Run next_run(const Editor& e, int from) {
 struct Before {
     std::int64_t length = 0;                   // the file's length
     std::array<std::uint8_t, kCells> bytes{};  // the page's cells as the file held them
-    int held_end = 0;                          // cells below this one are in `bytes`
+    int held_end = 0;                          // cells from this one on lay beyond the end
 };
 
 // Puts back what the runs below cell `failed_at` wrote, from `before` where the file had
@@ -98,14 +98,18 @@ bool write_changed_cells(Editor& e) {
     before.length = e.file_handle.length();
     if (before.length < 0) return false;
     // Only the cells the file has can be put back; beyond its end, cutting it back is enough.
-    const std::int64_t held_end =
-        std::clamp<std::int64_t>(before.length - base, first.start, last.end);
-    if (held_end > first.start) {
-        const auto wanted = static_cast<std::size_t>(held_end - first.start);
-        const ssize_t got =
-            e.file_handle.read_at(base + first.start, before.bytes.data() + first.start, wanted);
-        if (got < 0) return false;
-        before.held_end = first.start + static_cast<int>(got);
+    before.held_end =
+        static_cast<int>(std::clamp<std::int64_t>(before.length - base, first.start, last.end));
+    // What the file holds there now, read again: another program may have written since the
+    // load. Where it cannot be read, the bytes the load read stand in.
+    for (int cell = 0; cell < kCells; ++cell) {
+        before.bytes[static_cast<std::size_t>(cell)] =
+            e.loaded_bytes[static_cast<std::size_t>(cell / kRowBytes)]
+                          [static_cast<std::size_t>(cell % kRowBytes)];
+    }
+    if (before.held_end > first.start) {
+        e.file_handle.read_at(base + first.start, before.bytes.data() + first.start,
+                              static_cast<std::size_t>(before.held_end - first.start));
     }
 
     for (Run run = first; run.start < kCells; run = next_run(e, run.end)) {

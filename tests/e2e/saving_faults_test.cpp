@@ -165,7 +165,7 @@ class SmallTmpfs {
     bool mounted_ = false;
 };
 
-// Writes zeros to `name` in `folder` until the file system has no room left.
+// Writes zeros to a new file in `folder` until the file system has no room left.
 void fill_up(const std::string& folder) {
     const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);

@@ -30,8 +30,18 @@ struct FaultPlan {
     bool one_byte_per_write = false;
     int interruptions = 0;  // calls that fail with EINTR before any goes through
     int sync_errno = 0;
+    int good_reads = -1;  // reads that go through before every later one fails (-1: all do)
 };
 FaultPlan g_plan;
+
+ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    if (g_plan.good_reads == 0) {
+        errno = EIO;
+        return -1;
+    }
+    if (g_plan.good_reads > 0) --g_plan.good_reads;
+    return ::pread(fd, buffer, size, offset);
+}
 
 ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
     if (g_plan.interruptions > 0) {
@@ -69,7 +79,7 @@ int planned_fdatasync(int fd) {
     return ::fdatasync(fd);
 }
 
-const FileCalls kPlannedCalls{::pread, planned_pwrite, planned_fdatasync, ::ftruncate};
+const FileCalls kPlannedCalls{planned_pread, planned_pwrite, planned_fdatasync, ::ftruncate};
 
 struct WriteFault {
     const char* name;
@@ -113,12 +123,15 @@ TEST_P(WriteFaults, EditsAreSavedOrStayMarked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFaults,
-    ::testing::Values(WriteFault{"NoSpace", {.write_errno = ENOSPC}, false},
-                      WriteFault{"IoError", {.write_errno = EIO}, false},
-                      WriteFault{"DiskFillsDuringTheSave", {.unwritable_from = 1}, false},
-                      WriteFault{"SyncReportsAnError", {.sync_errno = EIO}, false},
-                      WriteFault{"ShortWrites", {.one_byte_per_write = true}, true},
-                      WriteFault{"Interrupted", {.interruptions = 3}, true}),
+    ::testing::Values(
+        WriteFault{"NoSpace", {.write_errno = ENOSPC}, false},
+        WriteFault{"IoError", {.write_errno = EIO}, false},
+        WriteFault{"DiskFillsDuringTheSave", {.unwritable_from = 1}, false},
+        WriteFault{"SyncReportsAnError", {.sync_errno = EIO}, false},
+        WriteFault{"ShortWrites", {.one_byte_per_write = true}, true},
+        WriteFault{"Interrupted", {.interruptions = 3}, true},
+        // The file cannot be read again before the save: the save goes on all the same.
+        WriteFault{"UnreadableAfterTheLoad", {.good_reads = 1}, true}),
     [](const auto& info) { return info.param.name; });
 
 struct PartFault {
@@ -163,37 +176,43 @@ constexpr const char* kTwoRuns =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailingPartWay,
-    ::testing::Values(PartFault{"DiskFullAtTheSecondRun",
-                                counting_bytes(64),
-                                kTwoRuns,
-                                {.unwritable_from = 12},
-                                with(with(counting_bytes(64), 0, "x"), 12, "y")},
-                      PartFault{"SizeLimitBeforeTheSecondRun",
-                                counting_bytes(10),
-                                kTwoRuns,
-                                {.unwritable_from = 11, .unwritable_errno = EFBIG},
-                                with(with(counting_bytes(10), 0, "x"), 12, "y")},
-                      PartFault{
-                          "SizeLimitWithinAGrowingRun",
-                          counting_bytes(10),
-                          "F3 x Right Right Right Right Right Right Right Right Right \"abcd\" F2",
-                          {.unwritable_from = 12, .unwritable_errno = EFBIG},
-                          with(with(counting_bytes(10), 0, "x"), 10, "abcd")},
-                      PartFault{"OneByteAtATimeThenFull",
-                                counting_bytes(64),
-                                "F3 \"abcd\" F2",
-                                {.unwritable_from = 3, .one_byte_per_write = true},
-                                with(counting_bytes(64), 0, "abcd")},
-                      PartFault{"SyncFailsAfterEveryWrite",
-                                counting_bytes(10),
-                                kTwoRuns,
-                                {.sync_errno = EIO},
-                                with(with(counting_bytes(10), 0, "x"), 12, "y")},
-                      PartFault{"TypedAtTheLimit",
-                                counting_bytes(300),
-                                "F4 \"300\" Enter A B F2",
-                                {.unwritable_from = 300, .unwritable_errno = EFBIG},
-                                counting_bytes(300) + "\xAB"}),
+    ::testing::Values(
+        PartFault{"DiskFullAtTheSecondRun",
+                  counting_bytes(64),
+                  kTwoRuns,
+                  {.unwritable_from = 12},
+                  with(with(counting_bytes(64), 0, "x"), 12, "y")},
+        PartFault{"SizeLimitBeforeTheSecondRun",
+                  counting_bytes(10),
+                  kTwoRuns,
+                  {.unwritable_from = 11, .unwritable_errno = EFBIG},
+                  with(with(counting_bytes(10), 0, "x"), 12, "y")},
+        PartFault{"SizeLimitWithinAGrowingRun",
+                  counting_bytes(10),
+                  "F3 x Right Right Right Right Right Right Right Right Right \"abcd\" F2",
+                  {.unwritable_from = 12, .unwritable_errno = EFBIG},
+                  with(with(counting_bytes(10), 0, "x"), 10, "abcd")},
+        PartFault{"OneByteAtATimeThenFull",
+                  counting_bytes(64),
+                  "F3 \"abcd\" F2",
+                  {.unwritable_from = 3, .one_byte_per_write = true},
+                  with(counting_bytes(64), 0, "abcd")},
+        // The file cannot be read again before the save: what the load read is put back.
+        PartFault{"UnreadableBeforeTheSave",
+                  "0123456789",
+                  kTwoRuns,
+                  {.unwritable_from = 11, .unwritable_errno = EFBIG, .good_reads = 1},
+                  std::string("x123456789\0\0y", 13)},
+        PartFault{"SyncFailsAfterEveryWrite",
+                  counting_bytes(10),
+                  kTwoRuns,
+                  {.sync_errno = EIO},
+                  with(with(counting_bytes(10), 0, "x"), 12, "y")},
+        PartFault{"TypedAtTheLimit",
+                  counting_bytes(300),
+                  "F4 \"300\" Enter A B F2",
+                  {.unwritable_from = 300, .unwritable_errno = EFBIG},
+                  counting_bytes(300) + "\xAB"}),
     [](const auto& info) { return info.param.name; });
 
 // What the save puts back is what the file held just before it, also where another program
