@@ -226,5 +226,51 @@ INSTANTIATE_TEST_SUITE_P(Redirections, NoTerminal,
                                            NoTerminalCase{"Neither", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct UnusableTermCase {
+    const char* name;
+    std::string term;  // the TERM entry of the environment; empty: no TERM at all
+    std::string message;
+};
+
+void PrintTo(const UnusableTermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTerm : public ::testing::TestWithParam<UnusableTermCase> {};
+
+TEST_P(UnusableTerm, SaysWhyInOneLineAndLeavesTheTerminalAlone) {
+    const UnusableTermCase& c = GetParam();
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtyOptions options = editor_options(dir, "data.bin");
+    std::erase_if(options.env, [](const std::string& v) { return v.rfind("TERM=", 0) == 0; });
+    if (!c.term.empty()) options.env.push_back(c.term);
+    PtySession s(options);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited_with(1)) << status->describe();
+    EXPECT_EQ(s.stderr_text(), c.message);
+    EXPECT_EQ(s.bytes_written(), 0u) << "nothing reaches the terminal";
+    EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()));
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UnusableTerm,
+    ::testing::Values(
+        UnusableTermCase{"Unset", "",
+                         "morvant: TERM is not set, so the type of this terminal "
+                         "is unknown\n"},
+        UnusableTermCase{"Unknown", "TERM=no-such-terminal",
+                         "morvant: the terminal type 'no-such-terminal' has no terminfo entry "
+                         "(set TERM to the terminal's type)\n"},
+        UnusableTermCase{"CannotPlaceTheCursor", "TERM=dumb",
+                         "morvant: the terminal type 'dumb' cannot place the cursor\n"},
+        // The value is shown, never sent: its Escape would colour the user's terminal.
+        UnusableTermCase{"ControlCharacters", "TERM=x\x1b[31m\x07",
+                         "morvant: the terminal type 'x\\x1b[31m\\x07' has no terminfo entry "
+                         "(set TERM to the terminal's type)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace e2e
