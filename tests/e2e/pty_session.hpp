@@ -101,6 +101,14 @@ struct PtyOptions {
     bool stdin_from_null = false;
     /// Standard output into a pipe (read with stdout_text) instead of the terminal.
     bool stdout_to_pipe = false;
+    /// Standard error into a pipe that nobody reads: its read end is closed before the start.
+    bool stderr_unread = false;
+    /// Whether the terminal is the program's controlling terminal, with the program as its
+    /// foreground job; without one, no signal ever comes from the terminal.
+    bool controlling_terminal = true;
+    /// Signals ignored when the program starts, as nohup or a shell's background job leaves
+    /// them; every other disposition is the default and no signal is blocked.
+    std::vector<int> ignored_signals;
 };
 
 /// How a program ended: its exit status, or the signal that killed it.
@@ -109,6 +117,10 @@ struct ExitStatus {
     int signal = 0;  ///< the signal that ended it, 0 when it exited
     /// Whether it called exit with `status`.
     bool exited_with(int status) const { return signal == 0 && code == status; }
+    /// Whether the signal `sig` ended it.
+    bool killed_by(int sig) const { return signal == sig; }
+    /// The status a shell reports for it ($?): the exit status, or 128 + the signal.
+    int shell_status() const { return signal != 0 ? 128 + signal : code; }
     /// "exit 3" or "signal 11", for failure messages.
     std::string describe() const;
 };
@@ -145,6 +157,12 @@ class PtySession {
     void kill(int sig) const;
     /// Closes the terminal's master side, as a terminal window being closed does.
     void close_master();
+    /// Stops (false) or resumes (true) reading the program's terminal output, as a terminal
+    /// or a connection that stalls does; while stopped, the program's writes fill the pty
+    /// and then block.
+    void read_output(bool on);
+    /// Whether the program is blocked in a write() to the terminal (from /proc).
+    bool blocked_writing_terminal() const;
 
     /// Waits for the program to end, reading its output meanwhile.
     std::optional<ExitStatus> wait_exit(
@@ -191,7 +209,8 @@ class PtySession {
     int slave_ = -1;
     int stderr_fd_ = -1;
     int stdout_fd_ = -1;
-    int events_fd_ = -1;  // wait statuses of the program, from the shell-like parent
+    int events_fd_ = -1;   // wait statuses of the program, from the shell-like parent
+    bool reading_ = true;  // the master is read
     pid_t parent_pid_ = -1;
     pid_t pid_ = -1;
     termios termios_before_{};
