@@ -4,8 +4,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.hpp"
+#include "console/ending_signals.hpp"
 #include "console/terminal_backend.hpp"
 #include "core/editor.hpp"
 #include "core/startup.hpp"
@@ -31,24 +33,19 @@ int main(int argc, char** argv) {
     // would only cost start-up time.
     std::setlocale(LC_CTYPE, "");
     int status = 0;
-    bool discarded = false;
-    long long page_address = 0;
+    std::string note;
     try {
         console::TerminalBackend backend;
         console::Console console(backend);
         morvant::Editor editor(console);
-        backend.set_exit_note({&editor.changed, &editor.bank, &editor.bank_page});
         status = morvant::run_editor(editor, argv[1]);
-        discarded = status != 0 && editor.changed != 0;
-        page_address = static_cast<long long>(morvant::page_base(editor));
+        note = morvant::leaving_note(editor);
     } catch (const console::TerminalError& error) {
-        std::fprintf(stderr, "morvant: %s\n", error.what());
-        return 1;
+        console::ending_signals::write_error(std::string("morvant: ") + error.what() + "\n");
+        return console::ending_signals::finish(1);
     }
-    // Only now is the terminal the user's again, so the note lands on the normal screen.
-    if (discarded) {
-        std::fprintf(stderr, "morvant: the page at %lld had unsaved changes that were discarded\n",
-                     page_address);
-    }
-    return status;
+    // Only now is the terminal the user's again, so the note lands on the normal screen; then
+    // a signal that ended the run ends the process too.
+    console::ending_signals::write_error(note);
+    return console::ending_signals::finish(status);
 }

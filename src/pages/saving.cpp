@@ -1,8 +1,6 @@
 // Saving runs of present cells, and the save prompt on row 24.
 #include "pages/saving.hpp"
 
-#include <signal.h>
-
 #include <string_view>
 
 #include "screen/layout.hpp"
@@ -10,24 +8,6 @@
 namespace morvant {
 
 namespace {
-
-// Holds back the signals that end the program while a save runs, so a save always
-// completes and the file is never left half-written.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP}) sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t previous_{};
-};
 
 // Writes the present cells, one write per run of them in ascending address order; false when
 // any write, or making them durable, failed.
@@ -59,11 +39,7 @@ bool write_present_cells(const Editor& e) {
 void save_page(Editor& e) {
     const int had_edits = e.changed;
     e.changed = 0;
-    bool saved = false;
-    {
-        SignalsHeld held;
-        saved = write_present_cells(e);
-    }
+    const bool saved = write_present_cells(e);
     if (!saved) {
         // The edits are not in the file: keep them marked, so leaving the page asks again.
         e.changed = had_edits;
