@@ -515,11 +515,6 @@ bool PtySession::wait_for_text(int row, std::string_view needle,
                       timeout);
 }
 
-void PtySession::type(std::string_view bytes) {
-    send(bytes);
-    settle();
-}
-
 void PtySession::resize(int cols, int rows) {
     screen_.resize(cols, rows);
     winsize ws{};

@@ -148,8 +148,6 @@ class PtySession {
     /// wait_until row `row` contains `needle`.
     bool wait_for_text(int row, std::string_view needle,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    /// Sends `bytes`, then settles.
-    void type(std::string_view bytes);
 
     /// Resizes the terminal (TIOCSWINSZ, which signals the foreground job) and the screen.
     void resize(int cols, int rows);
