@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,12 +19,13 @@ int main(int argc, char** argv) {
     if (std::strlen(argv[1]) > morvant::kNameLimit) {
         // Cutting the name would open a different file.
         morvant::print_usage();
-        std::fprintf(stderr, "morvant: the file name is longer than %zu characters\n",
-                     morvant::kNameLimit);
+        console::ending_signals::write_error("morvant: the file name is longer than " +
+                                             std::to_string(morvant::kNameLimit) + " characters\n");
         return 0;
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        std::fprintf(stderr, "morvant: needs a terminal on standard input and output\n");
+        console::ending_signals::write_error(
+            "morvant: needs a terminal on standard input and output\n");
         return 1;
     }
     // Only the character set is taken from the environment: it tells UTF-8 from other

@@ -193,6 +193,7 @@ struct NoTerminalCase {
     const char* name;
     bool stdin_from_null;
     bool stdout_to_pipe;
+    bool stderr_unread = false;  // the message goes nowhere; the status must stay
 };
 
 void PrintTo(const NoTerminalCase& c, std::ostream* os) {
@@ -207,13 +208,16 @@ TEST_P(NoTerminal, SaysSoOnStandardErrorAndExitsOne) {
     PtyOptions options = editor_options(dir, "data.bin");
     options.stdin_from_null = GetParam().stdin_from_null;
     options.stdout_to_pipe = GetParam().stdout_to_pipe;
+    options.stderr_unread = GetParam().stderr_unread;
     PtySession s(options);
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->exited_with(1)) << status->describe();
-    ASSERT_FALSE(s.stderr_text().empty());
-    EXPECT_EQ(s.stderr_text().find('\n'), s.stderr_text().size() - 1)
-        << "one line: " << s.stderr_text();
+    if (!GetParam().stderr_unread) {
+        ASSERT_FALSE(s.stderr_text().empty());
+        EXPECT_EQ(s.stderr_text().find('\n'), s.stderr_text().size() - 1)
+            << "one line: " << s.stderr_text();
+    }
     EXPECT_EQ(s.screen().alt_screen_entries(), 0);
     EXPECT_EQ(s.stdout_text(), "");
     EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()));
@@ -223,7 +227,8 @@ TEST_P(NoTerminal, SaysSoOnStandardErrorAndExitsOne) {
 INSTANTIATE_TEST_SUITE_P(Redirections, NoTerminal,
                          ::testing::Values(NoTerminalCase{"StdinFromNull", true, false},
                                            NoTerminalCase{"StdoutToPipe", false, true},
-                                           NoTerminalCase{"Neither", true, true}),
+                                           NoTerminalCase{"Neither", true, true},
+                                           NoTerminalCase{"StandardErrorUnread", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct UnusableTermCase {
