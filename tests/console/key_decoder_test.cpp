@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,10 @@ struct TimedCase {
     std::vector<Timed> pieces;
     std::vector<int> keys;
 };
+
+void PrintTo(const TimedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyDecoderTimes : public testing::TestWithParam<TimedCase> {};
 
