@@ -114,7 +114,6 @@ struct TerminalBackend::State {
     bool utf8 = false;
     KeyDecoder decoder;
     bool input_closed = false;
-    bool cut_short = false;  // screen output was given up part way, for the way out
 
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
@@ -158,7 +157,7 @@ void TerminalBackend::State::release() {
 void TerminalBackend::State::give_back() {
     // On the way out after a signal the terminal may not be reading (a stalled connection, a
     // full pty): nothing may wait for it then.
-    const bool hurried = ending_signals::pending() != 0 || cut_short;
+    const bool hurried = ending_signals::pending() != 0;
     if (entered && hurried) {
         // What it has not taken of the screen is dropped, a cancel ends a sequence cut in two,
         // and the way back waits in its place for when the terminal reads again.
@@ -185,10 +184,7 @@ void TerminalBackend::State::take_back() {
 // the run nothing waits for a terminal that does not read.
 void TerminalBackend::State::write_out(std::string_view bytes) {
     while (!bytes.empty()) {
-        if (ending_signals::pending() != 0) {
-            cut_short = true;
-            return;
-        }
+        if (ending_signals::pending() != 0) return;
         const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
