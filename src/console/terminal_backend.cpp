@@ -118,7 +118,7 @@ struct TerminalBackend::State {
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
     std::string enter_bytes;         // take the screen: alternate screen, line-drawing set
-    std::string restore_bytes;       // give it back, as the signal handlers do
+    std::string restore_bytes;       // give it back, as a crash does too
     std::string bell_bytes;
     bool must_enter = true;  // the next update first takes the screen (again)
     bool entered = false;    // the screen was taken, so leaving must give it back
