@@ -3,10 +3,11 @@
 
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.hpp"
+#include "console/ending_signals.hpp"
 #include "console/terminal_backend.hpp"
 #include "core/editor.hpp"
 #include "core/startup.hpp"
@@ -19,12 +20,13 @@ int main(int argc, char** argv) {
     if (std::strlen(argv[1]) > morvant::kNameLimit) {
         // Cutting the name would open a different file.
         morvant::print_usage();
-        std::fprintf(stderr, "morvant: the file name is longer than %zu characters\n",
-                     morvant::kNameLimit);
+        console::ending_signals::write_error("morvant: the file name is longer than " +
+                                             std::to_string(morvant::kNameLimit) + " characters\n");
         return 0;
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        std::fprintf(stderr, "morvant: needs a terminal on standard input and output\n");
+        console::ending_signals::write_error(
+            "morvant: needs a terminal on standard input and output\n");
         return 1;
     }
     // A write past the file size limit must fail with EFBIG, which a save reports and undoes,
@@ -35,24 +37,19 @@ int main(int argc, char** argv) {
     // would only cost start-up time.
     std::setlocale(LC_CTYPE, "");
     int status = 0;
-    bool discarded = false;
-    long long page_address = 0;
+    std::string note;
     try {
         console::TerminalBackend backend;
         console::Console console(backend);
         morvant::Editor editor(console);
-        backend.set_exit_note({&editor.changed, &editor.bank, &editor.bank_page});
         status = morvant::run_editor(editor, argv[1]);
-        discarded = status != 0 && editor.changed != 0;
-        page_address = static_cast<long long>(morvant::page_base(editor));
+        note = morvant::leaving_note(editor);
     } catch (const console::TerminalError& error) {
-        std::fprintf(stderr, "morvant: %s\n", error.what());
-        return 1;
+        console::ending_signals::write_error(std::string("morvant: ") + error.what() + "\n");
+        return console::ending_signals::finish(1);
     }
-    // Only now is the terminal the user's again, so the note lands on the normal screen.
-    if (discarded) {
-        std::fprintf(stderr, "morvant: the page at %lld had unsaved changes that were discarded\n",
-                     page_address);
-    }
-    return status;
+    // Only now is the terminal the user's again, so the note lands on the normal screen; then
+    // a signal that ended the run ends the process too.
+    console::ending_signals::write_error(note);
+    return console::ending_signals::finish(status);
 }

@@ -9,6 +9,9 @@ namespace console {
 inline constexpr int kEndOfInput = -1;
 /// read_key() result: a character that code page 437 has no code for.
 inline constexpr int kForeignKey = -2;
+/// read_key() result: a key typed while the screen cannot be seen (the terminal is too small
+/// for it), so the user cannot know what it would do.
+inline constexpr int kRefusedKey = -3;
 /// read_key() result flag: an extended key, kExtended | its PC scan code.
 inline constexpr int kExtended = 0x100;
 
@@ -45,11 +48,12 @@ class Backend {
     /// Shows the grid; called before every blocking wait, so it sends only what changed.
     virtual void present(const CellGrid& grid) = 0;
     /// Blocks until the next key: 1..255 for an ordinary key, kExtended | scan code for an
-    /// extended one, kForeignKey or kEndOfInput.
+    /// extended one, kForeignKey, kRefusedKey or kEndOfInput.
     virtual int read_key() = 0;
     /// Sounds the bell.
     virtual void bell() = 0;
-    /// Waits `milliseconds`; keys typed meanwhile are kept, in order.
+    /// Waits `milliseconds`; keys typed meanwhile are kept, in order. Returns early when the
+    /// keyboard is gone or a signal ends the run.
     virtual void wait(int milliseconds) = 0;
 };
 

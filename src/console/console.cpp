@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/ending_signals.hpp"
+
 namespace console {
 namespace {
 
@@ -25,6 +27,11 @@ bool ends_line(int key) {
 }
 bool ends_word(int key) {
     return key == ' ' || key == kTab || ends_line(key);
+}
+
+// A signal that ends the run stops it at the next key, whatever backend gives the keys.
+void throw_if_ending() {
+    if (ending_signals::pending() != 0) throw InputClosed();
 }
 
 }  // namespace
@@ -49,10 +56,12 @@ void Console::write_format(const char* format, ...) {
 
 int Console::next_key() {
     for (;;) {
+        throw_if_ending();
         backend_.present(grid_);
         const int key = backend_.read_key();
+        throw_if_ending();
         if (key == kEndOfInput) throw InputClosed();
-        if (key == kForeignKey) {
+        if (key == kForeignKey || key == kRefusedKey) {
             beep();
             continue;
         }
@@ -61,6 +70,7 @@ int Console::next_key() {
 }
 
 int Console::read_key() {
+    throw_if_ending();
     if (pending_scan_ >= 0) {
         const int scan_code = pending_scan_;
         pending_scan_ = -1;
@@ -149,6 +159,7 @@ void Console::start_tone(int /*frequency*/) {
 }
 
 void Console::wait(int milliseconds) {
+    if (ending_signals::pending() != 0) return;
     backend_.present(grid_);
     backend_.wait(milliseconds);
 }

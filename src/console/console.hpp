@@ -11,7 +11,8 @@
 
 namespace console {
 
-/// Thrown by the key reads when the keyboard has no more keys to give.
+/// Thrown by the key reads when no more keys are to be taken: the keyboard is gone, or a
+/// signal ends the run. Every prompt and dialog unwinds through it without acting.
 class InputClosed : public std::exception {
   public:
     const char* what() const noexcept override { return "input closed"; }
@@ -43,6 +44,7 @@ class Console {
     void clear_screen() { grid_.clear(); }
 
     /// Waits for a key without echo: an ordinary key's code, or 0 and then the scan code.
+    /// Throws InputClosed.
     int read_key();
     /// Reads one word with echo into `word` (which the caller has zeroed); Escape gives an
     /// empty word. The key that ends the word is consumed.
@@ -66,7 +68,8 @@ class Console {
     int exit_status() const { return exit_status_; }
 
   private:
-    /// The next key from the backend, with characters foreign to the keyboard refused.
+    /// The next key from the backend, with characters foreign to the keyboard and keys that
+    /// cannot be taken now refused.
     int next_key();
 
     Backend& backend_;

@@ -155,22 +155,27 @@ std::span<char> KeyDecoder::space() {
         begin_ = end_ = 0;
     } else if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(arrived_.data(), arrived_.data() + begin_,
+                     (end_ - begin_) * sizeof arrived_[0]);
         end_ -= begin_;
         begin_ = 0;
     }
     return {reinterpret_cast<char*>(buffer_.data()) + end_, kCapacity - end_};
 }
 
-void KeyDecoder::commit(std::size_t count) {
-    end_ = std::min(kCapacity, end_ + count);
+void KeyDecoder::commit(std::size_t count, long long arrived_ms) {
+    const std::size_t end = std::min(kCapacity, end_ + count);
+    std::fill(arrived_.begin() + static_cast<std::ptrdiff_t>(end_),
+              arrived_.begin() + static_cast<std::ptrdiff_t>(end), arrived_ms);
+    end_ = end;
     if (count > 0) expired_ = false;
 }
 
-std::size_t KeyDecoder::feed(std::string_view bytes) {
+std::size_t KeyDecoder::feed(std::string_view bytes, long long arrived_ms) {
     const std::span<char> room = space();
     const std::size_t count = std::min(room.size(), bytes.size());
     std::memcpy(room.data(), bytes.data(), count);
-    commit(count);
+    commit(count, arrived_ms);
     return count;
 }
 
@@ -188,7 +193,16 @@ int KeyDecoder::next() {
         expired_ = false;
         return kNoKey;
     }
-    const Match match = decode(buffer_.data() + begin_, end_ - begin_, expired_);
+    // A byte that came later than the Escape timeout after the one before it belongs to the
+    // next key: the bytes before it are decoded as if the timeout had passed there. No key
+    // is longer than kMaxControl bytes, so the search stops there.
+    std::size_t length = 1;
+    while (begin_ + length < end_ && length <= kMaxControl &&
+           arrived_[begin_ + length] - arrived_[begin_ + length - 1] <= kEscapeTimeoutMs) {
+        ++length;
+    }
+    const bool gap = begin_ + length < end_ && length <= kMaxControl;
+    const Match match = decode(buffer_.data() + begin_, length, expired_ || gap);
     if (match.length == 0) return kNeedMore;
     begin_ += match.length;
     skipping_ = match.overlong;

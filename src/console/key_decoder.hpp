@@ -26,7 +26,9 @@ inline constexpr int kBackTab = kExtended | 0x0F;
 inline constexpr int kEscapeTimeoutMs = 25;
 
 /// Turns the bytes a terminal sends into read_key() values. It holds the bytes not yet decoded
-/// in a fixed buffer, so decoding allocates nothing.
+/// in a fixed buffer, each with the time it came, so decoding allocates nothing and a sequence
+/// never joins bytes that came further apart than the Escape timeout, however late they are
+/// decoded.
 class KeyDecoder {
   public:
     static constexpr std::size_t kCapacity = 256;
@@ -46,10 +48,11 @@ class KeyDecoder {
 
     /// The free room at the end of the buffer, for read() to fill; then commit() the count.
     std::span<char> space();
-    /// Takes `count` bytes written into space().
-    void commit(std::size_t count);
-    /// Copies in as many of `bytes` as fit; returns how many.
-    std::size_t feed(std::string_view bytes);
+    /// Takes `count` bytes written into space(), which came at `arrived_ms` (any clock that
+    /// counts milliseconds).
+    void commit(std::size_t count, long long arrived_ms = 0);
+    /// Copies in as many of `bytes` as fit, as come at `arrived_ms`; returns how many.
+    std::size_t feed(std::string_view bytes, long long arrived_ms = 0);
 
     /// The next key, kNeedMore while the waiting bytes may still grow into a longer key, or
     /// kNoKey when nothing is waiting.
@@ -62,6 +65,10 @@ class KeyDecoder {
 
     /// Whether bytes are waiting to be decoded.
     bool empty() const { return begin_ == end_; }
+    /// Whether the buffer has no room left for more bytes.
+    bool full() const { return begin_ == 0 && end_ == kCapacity; }
+    /// When the last byte waiting came (0 when none is waiting).
+    long long last_arrival() const { return empty() ? 0 : arrived_[end_ - 1]; }
 
   private:
     struct Match {
@@ -84,6 +91,7 @@ class KeyDecoder {
     bool utf8_;
     std::array<int, 128> high_bytes_ = filled_foreign();
     std::array<unsigned char, kCapacity> buffer_{};
+    std::array<long long, kCapacity> arrived_{};  // when each byte of buffer_ came
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool expired_ = false;

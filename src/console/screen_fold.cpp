@@ -55,8 +55,9 @@ int line_of_row(Fold fold, int row, bool prompt_in_use) {
 
 std::string too_small_notice(int columns, int lines, bool utf8) {
     const char* times = utf8 ? " \u00d7 " : " x ";
-    return "needs 80" + std::string(times) + "25, this terminal is " + std::to_string(columns) +
-           times + std::to_string(lines);
+    // The least the screen folds onto: 24 lines show every row but the prompt line.
+    return "needs " + std::to_string(kColumns) + times + std::to_string(kRows - 1) +
+           ", this terminal is " + std::to_string(columns) + times + std::to_string(lines);
 }
 
 }  // namespace console

@@ -27,7 +27,8 @@ int row_on_line(Fold fold, int line, bool prompt_in_use);
 /// The terminal line (0-based) that shows grid row `row`, or -1 when the row is not shown.
 int line_of_row(Fold fold, int row, bool prompt_in_use);
 
-/// The notice shown in a terminal too small for the screen.
+/// The notice shown in a terminal too small for the screen, naming the least size that works;
+/// keys are refused while it stands.
 std::string too_small_notice(int columns, int lines, bool utf8);
 
 }  // namespace console

@@ -8,9 +8,14 @@
 // still supplies every escape sequence, so each terminal gets its own.
 //
 // Keys are read with read(): the wait for a key must be one poll() on the terminal and the
-// wake-up pipe together (a resize or a continue wakes it, nothing else does), the Escape
-// timeout must run only while a sequence is incomplete, and the decoder has to see every byte
-// to swallow modified keys whole and to take Alt+digit and UTF-8 as it must.
+// wake-up pipe together (a signal, a resize or a continue wakes it, nothing else does), the
+// Escape timeout must run only while a sequence is incomplete, and the decoder has to see every
+// byte to swallow modified keys whole and to take Alt+digit and UTF-8 as it must. The beep's
+// wait reads the terminal too, noting when each byte came, so a hangup is seen at once and
+// keys typed meanwhile are told apart by when they were typed, not by when they were read.
+//
+// Signals are acted on here, outside their handlers: an ending signal makes the key read
+// report the end, a stop gives the terminal back and stops, a continue or a resize redraws.
 #include "console/terminal_backend.hpp"
 
 #include <fcntl.h>
@@ -30,7 +35,9 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/ending_signals.hpp"
 #include "console/key_decoder.hpp"
+#include "console/screen_fold.hpp"
 #include "console/screen_writer.hpp"
 #include "console/terminal_signals.hpp"
 #include "console/terminal_terminfo.hpp"
@@ -82,27 +89,6 @@ constexpr KeyName kKeyNames[] = {
     {"kcbt", kBackTab},
 };
 
-// Writes all of `bytes` to the terminal, through interruptions and partial writes. A terminal
-// that is gone takes nothing more; the key reader then sees it closed.
-void write_terminal(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&fd, 1, -1) >= 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
-                continue;
-            }
-            if (errno == EINTR) continue;
-        }
-        return;
-    }
-}
-
 // The user's modes with the line discipline out of the way: every byte arrives at once and as
 // it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed.
 termios raw_modes(const termios& user) {
@@ -132,7 +118,7 @@ struct TerminalBackend::State {
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
     std::string enter_bytes;         // take the screen: alternate screen, line-drawing set
-    std::string restore_bytes;       // give it back, as the signal handlers do
+    std::string restore_bytes;       // give it back, as a crash does too
     std::string bell_bytes;
     bool must_enter = true;  // the next update first takes the screen (again)
     bool entered = false;    // the screen was taken, so leaving must give it back
@@ -140,6 +126,9 @@ struct TerminalBackend::State {
     int columns = 0;
 
     void release();
+    void give_back();
+    void take_back();
+    void write_out(std::string_view bytes);
     void start();
     void prepare_high_bytes();
     void learn_keys();
@@ -149,13 +138,11 @@ struct TerminalBackend::State {
     void draw();
     void handle_wake();
     void read_input();
+    void see_input(short revents);
 };
 
 void TerminalBackend::State::release() {
-    if (entered) write_terminal(restore_bytes);
-    // Exactly the modes the user had.
-    if (modes_set) tcsetattr(STDOUT_FILENO, TCSADRAIN, &user_modes);
-    modes_set = entered = false;
+    give_back();
     if (handlers) {
         signals::uninstall();
         handlers = false;
@@ -165,6 +152,54 @@ void TerminalBackend::State::release() {
     wake_read = wake_write = -1;
     if (terminfo) release_terminfo();
     terminfo = false;
+}
+
+void TerminalBackend::State::give_back() {
+    // On the way out after a signal the terminal may not be reading (a stalled connection, a
+    // full pty): nothing may wait for it then.
+    const bool hurried = ending_signals::pending() != 0;
+    if (entered && hurried) {
+        // What it has not taken of the screen is dropped, a cancel ends a sequence cut in two,
+        // and the way back waits in its place for when the terminal reads again.
+        tcflush(STDOUT_FILENO, TCOFLUSH);
+        const std::string bytes = signals::kCancel + restore_bytes;
+        while (::write(STDOUT_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
+        }
+    } else if (entered) {
+        write_out(restore_bytes);
+    }
+    // Exactly the modes the user had.
+    if (modes_set) tcsetattr(STDOUT_FILENO, hurried ? TCSANOW : TCSADRAIN, &user_modes);
+    modes_set = entered = false;
+}
+
+void TerminalBackend::State::take_back() {
+    // After a stop the terminal is the user's again: take its modes and screen back.
+    if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) == 0) modes_set = true;
+    must_enter = true;
+}
+
+// Writes all of `bytes` to the terminal, through interruptions and partial writes. A terminal
+// that is gone takes nothing more (the key reader then sees it closed), and once a signal ends
+// the run nothing waits for a terminal that does not read.
+void TerminalBackend::State::write_out(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (ending_signals::pending() != 0) return;
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&fd, 1, -1) >= 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
+                continue;
+            }
+            if (errno == EINTR) continue;
+        }
+        return;
+    }
 }
 
 void TerminalBackend::State::start() {
@@ -183,14 +218,14 @@ void TerminalBackend::State::start() {
     signals::install(wake_write, user_modes);
     handlers = true;
 
-    signals::Hold hold;
     editor_modes = raw_modes(user_modes);
     set_editor_modes();
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder(utf8);
     prepare_high_bytes();
     learn_keys();
-    writer = std::make_unique<ScreenWriter>(screen_strings(utf8), write_terminal);
+    writer = std::make_unique<ScreenWriter>(screen_strings(utf8),
+                                            [this](std::string_view bytes) { write_out(bytes); });
     enter_bytes = capability("smcup") + capability("enacs");
     bell_bytes = capability("bel");
     take_size();
@@ -253,7 +288,6 @@ void TerminalBackend::State::take_size() {
 
 void TerminalBackend::State::draw() {
     if (last == nullptr) return;
-    signals::Hold hold;
     if (must_enter) {
         writer->queue(enter_bytes);
         entered = true;
@@ -266,6 +300,7 @@ void TerminalBackend::State::draw() {
 void TerminalBackend::State::handle_wake() {
     bool continued = false;
     bool resized = false;
+    bool stopped = false;
     char bytes[64];
     for (;;) {
         const ssize_t count = read(wake_read, bytes, sizeof bytes);
@@ -273,20 +308,22 @@ void TerminalBackend::State::handle_wake() {
         for (ssize_t i = 0; i < count; ++i) {
             continued = continued || bytes[i] == signals::kContinued;
             resized = resized || bytes[i] == signals::kResized;
+            stopped = stopped || bytes[i] == signals::kStopped;
+        }
+        if (stopped && ending_signals::pending() == 0) {
+            give_back();
+            signals::stop_process();
+            stopped = false;
+            continued = true;
+            // The continue's own byte is read with the rest: one redraw for both.
         }
     }
+    if (ending_signals::pending() != 0) return;
     if (!continued && !resized) return;
-    {
-        signals::Hold hold;
-        if (continued) {
-            // After a stop the terminal is the user's again: take its modes and screen back.
-            if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) == 0) modes_set = true;
-            must_enter = true;
-        }
-        take_size();
-        update_restore_bytes();
-        writer->invalidate();
-    }
+    if (continued) take_back();
+    take_size();
+    update_restore_bytes();
+    writer->invalidate();
     draw();
 }
 
@@ -295,10 +332,23 @@ void TerminalBackend::State::read_input() {
     if (room.empty()) return;
     const ssize_t count = read(STDIN_FILENO, room.data(), room.size());
     if (count > 0) {
-        decoder.commit(static_cast<std::size_t>(count));
+        decoder.commit(static_cast<std::size_t>(count), now_ms());
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of file, or the terminal is gone (EIO after a hangup): no key will come again.
         input_closed = true;
+    }
+}
+
+void TerminalBackend::State::see_input(short revents) {
+    if ((revents & POLLNVAL) != 0) {
+        input_closed = true;
+    } else if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (decoder.full()) {
+            // No room for more keys: only a hangup is taken note of until the keys are read.
+            input_closed = input_closed || (revents & (POLLHUP | POLLERR)) != 0;
+        } else {
+            read_input();
+        }
     }
 }
 
@@ -312,12 +362,7 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
 }
 
 TerminalBackend::~TerminalBackend() {
-    signals::Hold hold;
     state_->release();
-}
-
-void TerminalBackend::set_exit_note(ExitNote note) {
-    signals::set_exit_note(note);
 }
 
 void TerminalBackend::present(const CellGrid& grid) {
@@ -328,17 +373,26 @@ void TerminalBackend::present(const CellGrid& grid) {
 int TerminalBackend::read_key() {
     State& st = *state_;
     for (;;) {
+        // Once the run is to end, no key typed before is acted on.
+        if (st.input_closed || ending_signals::pending() != 0) return kEndOfInput;
         const int key = st.decoder.next();
-        if (key != kNoKey && key != kNeedMore) return key;
-        if (st.input_closed) {
-            if (key == kNeedMore) {
+        if (key != kNoKey && key != kNeedMore) {
+            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return kRefusedKey;
+            return key;
+        }
+        int timeout = -1;
+        if (key == kNeedMore) {
+            // The rest of a sequence comes within the Escape timeout of its last byte or not
+            // at all.
+            const long long left = st.decoder.last_arrival() + kEscapeTimeoutMs - now_ms();
+            if (left <= 0) {
                 st.decoder.expire();
                 continue;
             }
-            return kEndOfInput;
+            timeout = static_cast<int>(left);
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {st.wake_read, POLLIN, 0}};
-        const int ready = poll(fds, 2, key == kNeedMore ? kEscapeTimeoutMs : -1);
+        const int ready = poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno != EINTR && errno != EAGAIN) st.input_closed = true;
             continue;
@@ -348,28 +402,34 @@ int TerminalBackend::read_key() {
             continue;
         }
         if (fds[1].revents != 0) st.handle_wake();
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            st.input_closed = true;
-        } else if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            st.read_input();
-        }
+        st.see_input(fds[0].revents);
     }
 }
 
 void TerminalBackend::bell() {
-    signals::Hold hold;
-    write_terminal(state_->bell_bytes);
+    state_->write_out(state_->bell_bytes);
 }
 
 void TerminalBackend::wait(int milliseconds) {
-    // Keys typed meanwhile stay queued in the terminal, in order; only a resize or a continue
-    // is seen to at once, so the screen stays right.
+    // The terminal is read meanwhile, so a hangup or a signal ends the wait at once and every
+    // key typed meanwhile is queued with the time it came; a resize or a continue is seen to
+    // at once, so the screen stays right.
+    State& st = *state_;
     const long long deadline = now_ms() + milliseconds;
     for (;;) {
+        if (st.input_closed || ending_signals::pending() != 0) return;
         const long long left = deadline - now_ms();
         if (left <= 0) return;
-        pollfd fd{state_->wake_read, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) > 0) state_->handle_wake();
+        pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(st.decoder.full() ? 0 : POLLIN), 0},
+                         {st.wake_read, POLLIN, 0}};
+        const int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready < 0) {
+            if (errno != EINTR && errno != EAGAIN) return;
+            continue;
+        }
+        if (ready == 0) continue;
+        if (fds[1].revents != 0) st.handle_wake();
+        st.see_input(fds[0].revents);
     }
 }
 

@@ -2,7 +2,6 @@
 // decoded into the PC keyboard's codes, the terminal restored on every way out.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -16,24 +15,16 @@ class TerminalError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Where a fatal signal looks to tell whether unsaved edits were discarded, and where.
-struct ExitNote {
-    const int* changed = nullptr;
-    const std::int32_t* bank = nullptr;
-    const std::int32_t* bank_page = nullptr;
-};
-
 class TerminalBackend : public Backend {
   public:
     /// Takes over the terminal on standard input and output; throws TerminalError.
     TerminalBackend();
-    /// Leaves the terminal exactly as it was found.
+    /// Leaves the terminal exactly as it was found. When a signal ends the run, a terminal that
+    /// has stopped reading is not waited for: the modes are set at once and the bytes that
+    /// leave the screen are queued for when it reads again.
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
-
-    /// Tells the signal handlers where the editor keeps its unsaved-edits state.
-    void set_exit_note(ExitNote note);
 
     void present(const CellGrid& grid) override;
     int read_key() override;

@@ -1,31 +1,39 @@
-// Signal handlers that give the terminal back: only write(), tcsetattr(), raise() and _exit()
-// run inside them, over bytes and modes prepared beforehand.
+// Signal handlers of the terminal backend. Only a crash acts inside its handler (tcflush(),
+// write(), tcsetattr(), raise()); every other handler writes one byte into the wake-up pipe.
 #include "console/terminal_signals.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "console/ending_signals.hpp"
 
 namespace console::terminal_signals {
 namespace {
 
-constexpr std::array<int, 4> kFaults = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr std::array<int, 4> kEnders = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 3> kOthers = {SIGTSTP, SIGWINCH, SIGCONT};
-constexpr int kMaxSignal = 65;
+// The synchronous crashes: the code cannot go on, so the handler gives the terminal back.
+struct Crash {
+    int signal;
+    const char* name;
+};
+constexpr std::array<Crash, 7> kCrashes = {{{SIGSEGV, "SIGSEGV"},
+                                            {SIGBUS, "SIGBUS"},
+                                            {SIGFPE, "SIGFPE"},
+                                            {SIGILL, "SIGILL"},
+                                            {SIGTRAP, "SIGTRAP"},
+                                            {SIGSYS, "SIGSYS"},
+                                            {SIGABRT, "SIGABRT"}}};
+constexpr std::array<int, 3> kWakers = {SIGTSTP, SIGWINCH, SIGCONT};
 
-int g_wake_fd = -1;
+volatile sig_atomic_t g_wake_fd = -1;
 termios g_user_modes{};
 char g_restore[256];
 volatile sig_atomic_t g_restore_length = 0;
-std::atomic<const int*> g_changed{nullptr};
-std::atomic<const std::int32_t*> g_bank{nullptr};
-std::atomic<const std::int32_t*> g_bank_page{nullptr};
-struct sigaction g_previous[kMaxSignal];
-bool g_installed = false;
+struct sigaction g_previous[NSIG];
+bool g_replaced[NSIG] = {};
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char g_alternate_stack[64 * 1024];
 
@@ -41,76 +49,62 @@ void write_all(int fd, const char* data, std::size_t length) {
     }
 }
 
-void restore_terminal() {
+void write_text(int fd, const char* text) {
+    write_all(fd, text, std::strlen(text));
+}
+
+void on_crash(int signal) {
+    // The screen output may be cut in the middle of a sequence, and the terminal may not be
+    // reading at all: drop what it has not taken, cancel the sequence, and queue the way back.
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    const char cancel = kCancel;
+    write_all(STDOUT_FILENO, &cancel, 1);
     write_all(STDOUT_FILENO, g_restore, static_cast<std::size_t>(g_restore_length));
-    // The backend sets the modes of the terminal on standard output; that is the one to give back.
     tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes);
-}
 
-void write_note() {
-    const int* changed = g_changed.load();
-    const std::int32_t* bank = g_bank.load();
-    const std::int32_t* bank_page = g_bank_page.load();
-    if (changed == nullptr || bank == nullptr || bank_page == nullptr || *changed != 1) return;
-    char number[24];
-    const long long base = static_cast<long long>(*bank) * 65536 + *bank_page * 256;
-    const int length = format_decimal(base, number);
-    static constexpr char kHead[] = "morvant: the page at ";
-    static constexpr char kTail[] = " had unsaved changes that were discarded\n";
-    write_all(STDERR_FILENO, kHead, sizeof kHead - 1);
-    write_all(STDERR_FILENO, number, static_cast<std::size_t>(length));
-    write_all(STDERR_FILENO, kTail, sizeof kTail - 1);
-}
+    const char* name = "a crash";
+    for (const Crash& crash : kCrashes) {
+        if (crash.signal == signal) name = crash.name;
+    }
+    write_text(STDERR_FILENO, "morvant: ended by ");
+    write_text(STDERR_FILENO, name);
+    write_text(STDERR_FILENO, "; unsaved changes, if any, were discarded\n");
 
-void on_fatal(int signal) {
-    restore_terminal();
-    write_note();
+    // Ended by the same signal at its default action, so the shell, a debugger or a core dump
+    // sees the crash as it was.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal, &default_action, nullptr);
+    raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     _exit(128 + signal);
-}
-
-void on_stop(int /*signal*/) {
-    const int saved_errno = errno;
-    restore_terminal();
-    raise(SIGSTOP);
-    // Continued: the key reader takes the terminal again and redraws (drawing is not safe here).
-    const char byte = kContinued;
-    (void)::write(g_wake_fd, &byte, 1);
-    errno = saved_errno;
 }
 
 void on_wake(int signal) {
     const int saved_errno = errno;
-    const char byte = signal == SIGWINCH ? kResized : kContinued;
-    (void)::write(g_wake_fd, &byte, 1);
+    const char byte = signal == SIGWINCH ? kResized : signal == SIGTSTP ? kStopped : kContinued;
+    const int fd = g_wake_fd;
+    if (fd >= 0) (void)::write(fd, &byte, 1);
     errno = saved_errno;
 }
 
-void set_handler(int signal, void (*handler)(int), int flags) {
+void replace(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
-    action.sa_mask = held_signals();
+    sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    sigaction(signal, &action, &g_previous[signal]);
+    if (sigaction(signal, &action, &g_previous[signal]) == 0) g_replaced[signal] = true;
+}
+
+bool ignored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
-
-sigset_t held_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEnders) sigaddset(&set, signal);
-    for (int signal : kOthers) sigaddset(&set, signal);
-    return set;
-}
-
-Hold::Hold() {
-    const sigset_t set = held_signals();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-}
-
-Hold::~Hold() {
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
 
 void install(int wake_fd, const termios& user_modes) {
     g_wake_fd = wake_fd;
@@ -119,31 +113,24 @@ void install(int wake_fd, const termios& user_modes) {
     stack.ss_sp = g_alternate_stack;
     stack.ss_size = sizeof g_alternate_stack;
     sigaltstack(&stack, nullptr);
-    for (int signal : kFaults) set_handler(signal, on_fatal, SA_RESETHAND | SA_ONSTACK);
-    for (int signal : kEnders) {
-        // A signal ignored when the editor started (nohup, a background job) stays ignored.
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler == SIG_IGN) {
-            g_previous[signal] = current;
-            continue;
-        }
-        set_handler(signal, on_fatal, SA_RESETHAND);
-    }
-    set_handler(SIGTSTP, on_stop, SA_RESTART);
-    set_handler(SIGWINCH, on_wake, SA_RESTART);
-    set_handler(SIGCONT, on_wake, SA_RESTART);
-    g_installed = true;
+    // A real fault ends the process whether its signal is ignored or not, so every crash gets
+    // the handler.
+    for (const Crash& crash : kCrashes) replace(crash.signal, on_crash, SA_RESETHAND | SA_ONSTACK);
+    ending_signals::install(wake_fd);
+    // A stop stays ignored where the shell has no job control.
+    if (!ignored(SIGTSTP)) replace(SIGTSTP, on_wake, SA_RESTART);
+    replace(SIGWINCH, on_wake, SA_RESTART);
+    replace(SIGCONT, on_wake, SA_RESTART);
 }
 
 void uninstall() {
-    if (!g_installed) return;
-    for (int signal : kFaults) sigaction(signal, &g_previous[signal], nullptr);
-    for (int signal : kEnders) sigaction(signal, &g_previous[signal], nullptr);
-    for (int signal : kOthers) sigaction(signal, &g_previous[signal], nullptr);
-    g_installed = false;
+    ending_signals::release();
     g_wake_fd = -1;
-    set_exit_note({});
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!g_replaced[signal]) continue;
+        sigaction(signal, &g_previous[signal], nullptr);
+        g_replaced[signal] = false;
+    }
 }
 
 void set_restore_bytes(std::string_view bytes) {
@@ -154,26 +141,14 @@ void set_restore_bytes(std::string_view bytes) {
     g_restore_length = static_cast<sig_atomic_t>(length);
 }
 
-void set_exit_note(const ExitNote& note) {
-    g_changed.store(note.changed);
-    g_bank.store(note.bank);
-    g_bank_page.store(note.bank_page);
-}
-
-int format_decimal(long long value, char* out) {
-    char digits[24];
-    int count = 0;
-    const bool negative = value < 0;
-    // Worked on the negative side, which holds every value including the smallest.
-    long long rest = negative ? value : -value;
-    do {
-        digits[count++] = static_cast<char>('0' - rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    int length = 0;
-    if (negative) out[length++] = '-';
-    while (count > 0) out[length++] = digits[--count];
-    return length;
+void stop_process() {
+    struct sigaction default_action {};
+    struct sigaction ours {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &default_action, &ours);
+    // In an orphaned process group the kernel drops the stop; then this returns at once.
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
 }
 
 }  // namespace console::terminal_signals

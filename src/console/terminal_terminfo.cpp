@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "console/colour_map.hpp"
 
@@ -61,13 +62,31 @@ bool has_flag(const char* name) {
     return tigetflag(name) > 0;
 }
 
+// Text from outside (the TERM value) as it may be shown in a message: every byte that is not
+// printable ASCII as \xNN, so none of it can act on the user's terminal.
+std::string visible(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += ch;
+            continue;
+        }
+        out += "\\x";
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string load_terminfo(const char* type) {
     if (type == nullptr || *type == '\0') {
         return "TERM is not set, so the type of this terminal is unknown";
     }
-    const std::string name = type;
+    const std::string name = visible(type);
     int status = 0;
     if (setupterm(type, STDOUT_FILENO, &status) != OK) {
         if (status == 0) {

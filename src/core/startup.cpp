@@ -62,6 +62,12 @@ int resume_editor(Editor& e) {
     return e.console.exit_status();
 }
 
+std::string leaving_note(const Editor& e) {
+    if (e.changed == 0) return {};
+    return "morvant: the page at " + std::to_string(page_base(e)) +
+           " had unsaved changes that were discarded\n";
+}
+
 void quit_editor(Editor& e) {
     using namespace layout;
     ask_save(e);

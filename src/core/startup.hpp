@@ -1,6 +1,8 @@
 // Start-up and exit.
 #pragma once
 
+#include <string>
+
 #include "core/editor.hpp"
 
 namespace morvant {
@@ -25,5 +27,9 @@ void quit_editor(Editor& e);
 
 /// The exit status when the keyboard input ends (as on a hangup).
 inline constexpr int kInputClosedStatus = 129;
+
+/// What standard error is told when a run that did not end with F10 (a signal, a lost
+/// terminal) gave up unsaved edits: the page that held them. Empty when nothing was lost.
+std::string leaving_note(const Editor& e);
 
 }  // namespace morvant

@@ -2,8 +2,6 @@
 // save prompt on row 24.
 #include "pages/saving.hpp"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -13,24 +11,6 @@
 namespace morvant {
 
 namespace {
-
-// Holds back the signals that end the program while a save runs, so a save always
-// completes and the file is never left half-written.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP}) sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t previous_{};
-};
 
 constexpr int kCells = kBufferRows * kRowBytes;
 
@@ -141,11 +121,7 @@ bool write_changed_cells(Editor& e) {
 void save_page(Editor& e) {
     // `changed` stays 1 until the save has succeeded: whatever happens meanwhile still sees
     // the edits as unsaved.
-    bool saved = false;
-    {
-        SignalsHeld held;
-        saved = write_changed_cells(e);
-    }
+    const bool saved = write_changed_cells(e);
     if (!saved) {
         // The file is as it was before the save: the edits stay marked, so leaving the page
         // asks again.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,57 @@ TEST(KeyDecoder, EscapeTypedSlowlyThenADigitIsTwoKeys) {
     decoder.feed("1");
     EXPECT_EQ(decoder.next(), '1');
 }
+
+// Bytes as they came: each piece at its time in milliseconds.
+struct Timed {
+    std::string bytes;
+    long long at_ms;
+};
+
+struct TimedCase {
+    const char* name;
+    std::vector<Timed> pieces;
+    std::vector<int> keys;
+};
+
+void PrintTo(const TimedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyDecoderTimes : public testing::TestWithParam<TimedCase> {};
+
+// All pieces are read at once, long after they came (as after a beep's wait): only the times
+// they came decide where one key ends.
+TEST_P(KeyDecoderTimes, BytesFurtherApartThanTheTimeoutAreSeparateKeys) {
+    KeyDecoder decoder;
+    for (const Timed& piece : GetParam().pieces) decoder.feed(piece.bytes, piece.at_ms);
+    std::vector<int> keys;
+    for (;;) {
+        int key = decoder.next();
+        if (key == kNeedMore) {
+            decoder.expire();
+            key = decoder.next();
+        }
+        if (key == kNoKey) break;
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, GetParam().keys);
+}
+
+const TimedCase kTimedCases[] = {
+    {"escape_then_digit_apart", {{"\x1b", 100}, {"2", 300}}, {27, '2'}},
+    {"escape_digit_together", {{"\x1b", 100}, {"2", 110}}, {ext(scan::kF2)}},
+    {"escape_digit_at_the_timeout", {{"\x1b", 100}, {"2", 125}}, {ext(scan::kF2)}},
+    {"sequence_cut_after_escape", {{"\x1b", 0}, {"[A", 100}}, {27, '[', 'A'}},
+    {"sequence_cut_in_the_middle", {{"\x1b[", 0}, {"A", 100}}, {kUnboundKey, 'A'}},
+    {"utf8_cut", {{"\xe2\x94", 0}, {"\x82", 100}}, {kForeignKey, kForeignKey}},
+    {"slow_typing_keeps_each_key",
+     {{"\x1b[A", 0}, {"\x1b", 40}, {"[B", 41}},
+     {ext(scan::kUp), ext(scan::kDown)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, KeyDecoderTimes, testing::ValuesIn(kTimedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, NewBytesEndTheExpiry) {
     KeyDecoder decoder;

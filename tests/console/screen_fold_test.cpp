@@ -53,8 +53,8 @@ TEST(ScreenFold, PromptLineInUseWhenRowTwentyFourHoldsAnything) {
 }
 
 TEST(ScreenFold, NoticeNamesBothSizes) {
-    EXPECT_EQ(too_small_notice(60, 20, true), "needs 80 \u00d7 25, this terminal is 60 \u00d7 20");
-    EXPECT_EQ(too_small_notice(79, 24, false), "needs 80 x 25, this terminal is 79 x 24");
+    EXPECT_EQ(too_small_notice(60, 20, true), "needs 80 \u00d7 24, this terminal is 60 \u00d7 20");
+    EXPECT_EQ(too_small_notice(79, 24, false), "needs 80 x 24, this terminal is 79 x 24");
 }
 
 TEST(ColourMap, VgaColoursTakeTheNearestCubeEntry) {

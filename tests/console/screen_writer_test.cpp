@@ -436,7 +436,7 @@ TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {
     writer.update(grid, 80, 25);
     sent.clear();
     writer.update(grid, 60, 20);
-    EXPECT_NE(sent.find("needs 80 \u00d7 25, this terminal is 60 \u00d7 20"), std::string::npos)
+    EXPECT_NE(sent.find("needs 80 \u00d7 24, this terminal is 60 \u00d7 20"), std::string::npos)
         << sent;
     EXPECT_EQ(sent.find("TITLE"), std::string::npos) << "no half-drawn screen";
     sent.clear();

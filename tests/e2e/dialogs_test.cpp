@@ -123,8 +123,10 @@ TEST_P(NumberEntry, F7WritesTheBytesAtTheCursorAndF2SavesThem) {
     })) << s.dump();
     EXPECT_EQ(s.text(20, 21, 60), std::string(60, ' ')) << "the box is cleared";
     EXPECT_EQ(read_file(dir.file("data.bin")), content) << "nothing written before F2";
-    s.type(keys().f[2]);
-    EXPECT_EQ(read_file(dir.file("data.bin")), c.stored + content.substr(c.stored.size()));
+    s.send(keys().f[2]);
+    const std::string stored = c.stored + content.substr(c.stored.size());
+    EXPECT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == stored; }))
+        << read_file(dir.file("data.bin"));
     quit(s);
 }
 

@@ -89,6 +89,11 @@ bool is_blank(const std::string& glyph) {
 
 }  // namespace
 
+std::string binary_under_test() {
+    const char* chosen = std::getenv("MORVANT_E2E_BINARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : MORVANT_BINARY;
+}
+
 std::string cp437_glyph(unsigned char code) {
     if (code < 32) return utf8(kLowGlyphs[code]);
     if (code == 0x7F) return "⌂";

@@ -13,8 +13,10 @@
 
 namespace e2e {
 
-/// The editor binary under test.
-inline constexpr const char* kBinary = MORVANT_BINARY;
+/// The editor binary under test: the one just built, or the program MORVANT_E2E_BINARY names
+/// (a wrapper that runs it under strace, say).
+std::string binary_under_test();
+inline const std::string kBinary = binary_under_test();
 
 using morvant::testing::read_file;
 using morvant::testing::TempDir;

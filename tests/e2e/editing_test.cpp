@@ -53,8 +53,9 @@ TEST_P(Edit, ShowsTheByteAndF2WritesIt) {
     EXPECT_TRUE(s.wait_until([&] { return s.screen().glyph(c.col, 3) == c.glyph; })) << s.dump();
     EXPECT_EQ(s.bg(c.col, 3), c.bg);
     EXPECT_EQ(read_file(dir.file("data.bin")), c.content) << "nothing written before F2";
-    s.type(keys().f[2]);
-    EXPECT_EQ(read_file(dir.file("data.bin")), c.after);
+    s.send(keys().f[2]);
+    EXPECT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == c.after; }))
+        << read_file(dir.file("data.bin"));
     quit(s);
     EXPECT_EQ(read_file(dir.file("data.bin")), c.after);
 }
@@ -140,7 +141,11 @@ TEST_P(SavePrompt, AnswerDecidesSaveAndAction) {
     ASSERT_TRUE(s.wait_until([&] { return s.text(1, 24, 60) == std::string(60, ' '); }))
         << "the prompt line is blanked\n"
         << s.dump();
-    EXPECT_EQ(read_file(dir.file("data.bin")), c.saved ? edited : content);
+    if (c.saved) {
+        EXPECT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == edited; }));
+    } else {
+        EXPECT_EQ(read_file(dir.file("data.bin")), content);
+    }
     if (c.action_done) {
         EXPECT_TRUE(s.wait_until([&] { return s.text(6, 3, 7) == "0000100"; })) << s.dump();
         EXPECT_EQ(s.cursor(), std::make_pair(18, 3)) << "the page moves, the cursor stays";

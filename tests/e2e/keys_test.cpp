@@ -62,8 +62,9 @@ TEST(Keys, AlternativeSequencesOfHomeEndArrowsAndF1ToF4) {
             << q.name << "\n"
             << s.dump();
     }
-    s.send("\x1b[11~");  // F1 has no command
-    s.settle();
+    // F1 has no command; F5 after it shows when F1 has been taken.
+    s.send("\x1b[11~" + keys().f[5]);
+    ASSERT_TRUE(s.wait_until([&] { return s.text(30, 20, 6) == "25442 "; })) << s.dump();
     EXPECT_EQ(s.cursor(), std::make_pair(18, 3));
     expect_f10_leaves(s, keys());
 }
@@ -109,10 +110,12 @@ TEST(Keys, ModifiedKeysDoNothingAndLeakNoBytes) {
                             "\x1b[6;5~", "\x1b[1;2P", "\x1b[23~", "\x1b[24~"}) {
         s.send(key);
     }
-    s.settle();
-    EXPECT_EQ(s.cursor(), std::make_pair(64, 3)) << s.dump();
-    EXPECT_EQ(s.text(64, 3, 6), "abcdef");
-    s.send("Z" + keys().f[2]);
+    // Z after them lands where the cursor was, once they have all been taken.
+    s.send("Z");
+    EXPECT_TRUE(s.wait_until([&] {
+        return s.text(64, 3, 6) == "Zbcdef" && s.cursor() == std::make_pair(65, 3);
+    })) << s.dump();
+    s.send(keys().f[2]);
     EXPECT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == "Zbcdef"; }))
         << read_file(dir.file("data.bin"));
     expect_f10_leaves(s, keys());

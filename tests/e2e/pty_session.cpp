@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -88,16 +90,36 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
     return out;
 }
 
+// What the shell-like parent needs to start the program, prepared before the fork.
+struct Launch {
+    int master;
+    int slave;
+    int events;
+    int err_out;
+    int std_out;
+    int unused[3];  // the test's ends of the pipes, closed in the child
+    bool stdin_null;
+    bool controlling_terminal;
+    const char* cwd;
+    char* const* argv;
+    char* const* envp;
+    const int* ignored;
+    std::size_t ignored_count;
+    long long file_size_limit;
+};
+
 // The shell-like parent, in the forked child: a new session on the terminal, the program as
 // its foreground job, and every wait status of the program passed up the events pipe. Only
 // async-signal-safe calls from here on.
-[[noreturn]] void run_parent(int master, int slave, int events, int err_out, int std_out,
-                             bool stdin_null, long long file_size_limit, const char* cwd,
-                             char* const* argv, char* const* envp) {
-    // Only the test may hold the master side, or closing it would not hang the terminal up.
-    ::close(master);
+[[noreturn]] void run_parent(const Launch& l) {
+    // Only the test may hold the master side, or closing it would not hang the terminal up;
+    // nor may it hold the read end of a pipe that nobody is to read.
+    ::close(l.master);
+    for (int fd : l.unused) {
+        if (fd >= 0) ::close(fd);
+    }
     ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
+    if (l.controlling_terminal) ::ioctl(l.slave, TIOCSCTTY, 0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     // A closed terminal hangs up this session leader too; it must stay to report the
@@ -109,36 +131,40 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
         dfl.sa_handler = SIG_DFL;
         ::sigaction(SIGTTOU, &ignore, nullptr);
         ::setpgid(0, 0);
-        ::tcsetpgrp(slave, ::getpid());
+        if (l.controlling_terminal) ::tcsetpgrp(l.slave, ::getpid());
+        // As a shell starts a program: every disposition the default (whatever the test
+        // runner ignores), none blocked, apart from what the test asks to be ignored.
         for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+        for (std::size_t i = 0; i < l.ignored_count; ++i)
+            ::sigaction(l.ignored[i], &ignore, nullptr);
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (file_size_limit >= 0) {
+        if (l.file_size_limit >= 0) {
             struct rlimit limit {};
             ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
+            limit.rlim_cur = static_cast<rlim_t>(l.file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
         }
-        const int in = stdin_null ? ::open("/dev/null", O_RDONLY) : slave;
+        const int in = l.stdin_null ? ::open("/dev/null", O_RDONLY) : l.slave;
         ::dup2(in, 0);
-        ::dup2(std_out >= 0 ? std_out : slave, 1);
-        ::dup2(err_out, 2);
-        if (cwd[0] != '\0' && ::chdir(cwd) != 0) ::_exit(126);
-        ::execve(argv[0], argv, envp);
+        ::dup2(l.std_out >= 0 ? l.std_out : l.slave, 1);
+        ::dup2(l.err_out, 2);
+        if (l.cwd[0] != '\0' && ::chdir(l.cwd) != 0) ::_exit(126);
+        ::execve(l.argv[0], l.argv, l.envp);
         const char msg[] = "e2e: exec failed\n";
         write_all(2, msg, sizeof msg - 1);
         ::_exit(127);
     }
     if (child < 0) ::_exit(125);
     ::setpgid(child, child);
-    write_all(events, &child, sizeof child);
+    write_all(l.events, &child, sizeof child);
     for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(child, &status, WUNTRACED | WCONTINUED);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) ::_exit(124);
-        write_all(events, &status, sizeof status);
+        write_all(l.events, &status, sizeof status);
         if (WIFEXITED(status) || WIFSIGNALED(status)) ::_exit(0);
     }
 }
@@ -343,21 +369,35 @@ PtySession::PtySession(PtyOptions options)
     std::vector<char*> c_argv = c_strings(argv);
     std::vector<char*> c_env = c_strings(env);
 
+    const Launch launch{master_,
+                        slave_,
+                        events_pipe[1],
+                        err_pipe[1],
+                        out_pipe[1],
+                        {err_pipe[0], events_pipe[0], out_pipe[0]},
+                        options_.stdin_from_null,
+                        options_.controlling_terminal,
+                        options_.cwd.c_str(),
+                        c_argv.data(),
+                        c_env.data(),
+                        options_.ignored_signals.data(),
+                        options_.ignored_signals.size(),
+                        options_.file_size_limit};
     parent_pid_ = ::fork();
     if (parent_pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (parent_pid_ == 0) {
-        run_parent(master_, slave_, events_pipe[1], err_pipe[1], out_pipe[1],
-                   options_.stdin_from_null, options_.file_size_limit, options_.cwd.c_str(),
-                   c_argv.data(), c_env.data());
-    }
+    if (parent_pid_ == 0) run_parent(launch);
     ::close(err_pipe[1]);
     ::close(events_pipe[1]);
     if (out_pipe[1] >= 0) ::close(out_pipe[1]);
+    if (options_.stderr_unread) {
+        ::close(err_pipe[0]);
+        err_pipe[0] = -1;
+    }
     stderr_fd_ = err_pipe[0];
     events_fd_ = events_pipe[0];
     stdout_fd_ = out_pipe[0];
     set_nonblocking(master_);
-    set_nonblocking(stderr_fd_);
+    if (stderr_fd_ >= 0) set_nonblocking(stderr_fd_);
     set_nonblocking(events_fd_);
     if (stdout_fd_ >= 0) set_nonblocking(stdout_fd_);
     screen_.set_reply_sink([this](std::string_view reply) { send(reply); });
@@ -410,7 +450,7 @@ bool PtySession::pump(int timeout_ms) {
     int* owners[4];
     nfds_t n = 0;
     for (int* fd : {&master_, &stderr_fd_, &stdout_fd_, &events_fd_}) {
-        if (*fd < 0) continue;
+        if (*fd < 0 || (fd == &master_ && !reading_)) continue;
         fds[n] = pollfd{*fd, POLLIN, 0};
         owners[n] = fd;
         ++n;
@@ -484,11 +524,6 @@ bool PtySession::wait_for_text(int row, std::string_view needle,
                       timeout);
 }
 
-void PtySession::type(std::string_view bytes) {
-    send(bytes);
-    settle();
-}
-
 void PtySession::resize(int cols, int rows) {
     screen_.resize(cols, rows);
     winsize ws{};
@@ -504,6 +539,25 @@ void PtySession::kill(int sig) const {
 void PtySession::close_master() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
+}
+
+void PtySession::read_output(bool on) {
+    reading_ = on;
+}
+
+bool PtySession::blocked_writing_terminal() const {
+    // /proc/PID/syscall: the number of the call the process sleeps in, then its arguments.
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    std::string fd;
+    if (!(file >> number >> fd)) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state = line.rfind(')');
+    const bool sleeping =
+        state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'S';
+    return sleeping && number == SYS_write && fd == "0x1";
 }
 
 bool PtySession::wait_event(const std::function<bool(int)>& wanted,

@@ -104,6 +104,14 @@ struct PtyOptions {
     /// A file size limit in bytes for the program alone, as a shell's `ulimit -f` sets it
     /// (the signal it raises keeps its default action); negative leaves the limit as it is.
     long long file_size_limit = -1;
+    /// Standard error into a pipe that nobody reads: its read end is closed before the start.
+    bool stderr_unread = false;
+    /// Whether the terminal is the program's controlling terminal, with the program as its
+    /// foreground job; without one, no signal ever comes from the terminal.
+    bool controlling_terminal = true;
+    /// Signals ignored when the program starts, as nohup or a shell's background job leaves
+    /// them; every other disposition is the default and no signal is blocked.
+    std::vector<int> ignored_signals;
 };
 
 /// How a program ended: its exit status, or the signal that killed it.
@@ -112,6 +120,10 @@ struct ExitStatus {
     int signal = 0;  ///< the signal that ended it, 0 when it exited
     /// Whether it called exit with `status`.
     bool exited_with(int status) const { return signal == 0 && code == status; }
+    /// Whether the signal `sig` ended it.
+    bool killed_by(int sig) const { return signal == sig; }
+    /// The status a shell reports for it ($?): the exit status, or 128 + the signal.
+    int shell_status() const { return signal != 0 ? 128 + signal : code; }
     /// "exit 3" or "signal 11", for failure messages.
     std::string describe() const;
 };
@@ -139,8 +151,6 @@ class PtySession {
     /// wait_until row `row` contains `needle`.
     bool wait_for_text(int row, std::string_view needle,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    /// Sends `bytes`, then settles.
-    void type(std::string_view bytes);
 
     /// Resizes the terminal (TIOCSWINSZ, which signals the foreground job) and the screen.
     void resize(int cols, int rows);
@@ -148,6 +158,12 @@ class PtySession {
     void kill(int sig) const;
     /// Closes the terminal's master side, as a terminal window being closed does.
     void close_master();
+    /// Stops (false) or resumes (true) reading the program's terminal output, as a terminal
+    /// or a connection that stalls does; while stopped, the program's writes fill the pty
+    /// and then block.
+    void read_output(bool on);
+    /// Whether the program is blocked in a write() to the terminal (from /proc).
+    bool blocked_writing_terminal() const;
 
     /// Waits for the program to end, reading its output meanwhile.
     std::optional<ExitStatus> wait_exit(
@@ -194,7 +210,8 @@ class PtySession {
     int slave_ = -1;
     int stderr_fd_ = -1;
     int stdout_fd_ = -1;
-    int events_fd_ = -1;  // wait statuses of the program, from the shell-like parent
+    int events_fd_ = -1;   // wait statuses of the program, from the shell-like parent
+    bool reading_ = true;  // the master is read
     pid_t parent_pid_ = -1;
     pid_t pid_ = -1;
     termios termios_before_{};

@@ -56,7 +56,7 @@ TEST(ScreenSize, TooSmallShowsNoticeUntilLargeEnough) {
     options.cols = 60;
     options.rows = 20;
     PtySession s(options);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 25, this terminal is 60 × 20"); }))
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 24, this terminal is 60 × 20"); }))
         << s.dump();
     EXPECT_FALSE(shows(s, "┌")) << "no half-drawn screen\n" << s.dump();
 
@@ -80,8 +80,17 @@ TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
     const Snapshot before = take_snapshot(s.screen());
 
     s.resize(60, 20);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 25, this terminal is 60 × 20"); }))
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 24, this terminal is 60 × 20"); }))
         << s.dump();
+    // Keys the user cannot see the effect of are refused, each with the beep: a digit, a
+    // save, a page move, leaving.
+    const int bells = s.screen().bells();
+    s.send("7" + keys().f[2] + keys().page_down + keys().f[10]);
+    ASSERT_TRUE(
+        s.wait_until([&] { return s.screen().bells() == bells + 4; }, std::chrono::seconds(10)))
+        << s.screen().bells() - bells << " beeps\n"
+        << s.dump();
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture()) << "F2 refused";
     s.resize(80, 25);
     EXPECT_TRUE(s.wait_until([&] { return snapshot_difference(before, s.screen()).empty(); }))
         << snapshot_difference(before, s.screen());

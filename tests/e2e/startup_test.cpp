@@ -193,6 +193,7 @@ struct NoTerminalCase {
     const char* name;
     bool stdin_from_null;
     bool stdout_to_pipe;
+    bool stderr_unread = false;  // the message goes nowhere; the status must stay
 };
 
 void PrintTo(const NoTerminalCase& c, std::ostream* os) {
@@ -207,13 +208,16 @@ TEST_P(NoTerminal, SaysSoOnStandardErrorAndExitsOne) {
     PtyOptions options = editor_options(dir, "data.bin");
     options.stdin_from_null = GetParam().stdin_from_null;
     options.stdout_to_pipe = GetParam().stdout_to_pipe;
+    options.stderr_unread = GetParam().stderr_unread;
     PtySession s(options);
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->exited_with(1)) << status->describe();
-    ASSERT_FALSE(s.stderr_text().empty());
-    EXPECT_EQ(s.stderr_text().find('\n'), s.stderr_text().size() - 1)
-        << "one line: " << s.stderr_text();
+    if (!GetParam().stderr_unread) {
+        ASSERT_FALSE(s.stderr_text().empty());
+        EXPECT_EQ(s.stderr_text().find('\n'), s.stderr_text().size() - 1)
+            << "one line: " << s.stderr_text();
+    }
     EXPECT_EQ(s.screen().alt_screen_entries(), 0);
     EXPECT_EQ(s.stdout_text(), "");
     EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()));
@@ -223,8 +227,55 @@ TEST_P(NoTerminal, SaysSoOnStandardErrorAndExitsOne) {
 INSTANTIATE_TEST_SUITE_P(Redirections, NoTerminal,
                          ::testing::Values(NoTerminalCase{"StdinFromNull", true, false},
                                            NoTerminalCase{"StdoutToPipe", false, true},
-                                           NoTerminalCase{"Neither", true, true}),
+                                           NoTerminalCase{"Neither", true, true},
+                                           NoTerminalCase{"StandardErrorUnread", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct UnusableTermCase {
+    const char* name;
+    std::string term;  // the TERM entry of the environment; empty: no TERM at all
+    std::string message;
+};
+
+void PrintTo(const UnusableTermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTerm : public ::testing::TestWithParam<UnusableTermCase> {};
+
+TEST_P(UnusableTerm, SaysWhyInOneLineAndLeavesTheTerminalAlone) {
+    const UnusableTermCase& c = GetParam();
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtyOptions options = editor_options(dir, "data.bin");
+    std::erase_if(options.env, [](const std::string& v) { return v.rfind("TERM=", 0) == 0; });
+    if (!c.term.empty()) options.env.push_back(c.term);
+    PtySession s(options);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited_with(1)) << status->describe();
+    EXPECT_EQ(s.stderr_text(), c.message);
+    EXPECT_EQ(s.bytes_written(), 0u) << "nothing reaches the terminal";
+    EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()));
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UnusableTerm,
+    ::testing::Values(
+        UnusableTermCase{"Unset", "",
+                         "morvant: TERM is not set, so the type of this terminal "
+                         "is unknown\n"},
+        UnusableTermCase{"Unknown", "TERM=no-such-terminal",
+                         "morvant: the terminal type 'no-such-terminal' has no terminfo entry "
+                         "(set TERM to the terminal's type)\n"},
+        UnusableTermCase{"CannotPlaceTheCursor", "TERM=dumb",
+                         "morvant: the terminal type 'dumb' cannot place the cursor\n"},
+        // The value is shown, never sent: its Escape would colour the user's terminal.
+        UnusableTermCase{"ControlCharacters", "TERM=x\x1b[31m\x07",
+                         "morvant: the terminal type 'x\\x1b[31m\\x07' has no terminfo entry "
+                         "(set TERM to the terminal's type)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

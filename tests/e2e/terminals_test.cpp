@@ -255,7 +255,7 @@ TEST(Tmux, StartupEditSaveAndBackToTheShell) {
     ASSERT_TRUE(tmux.wait([](const auto& r) {
         return r.size() > 2 && r[2].find("│ 41 6F") != std::string::npos;
     })) << joined(tmux.rows());
-    for (int i = 0; i < 50 && read_file(dir.file("fixture.bin"))[0] != 0x41; ++i) ::usleep(20000);
+    for (int i = 0; i < 250 && read_file(dir.file("fixture.bin"))[0] != 0x41; ++i) ::usleep(20000);
     std::string saved = startup_fixture();
     saved[0] = 0x41;
     EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
@@ -269,7 +269,7 @@ TEST(Tmux, StartupEditSaveAndBackToTheShell) {
     })) << "back at the shell prompt\n"
         << joined(tmux.rows());
     tmux.run("send-keys -t e2e 'stty -g > modes-after' Enter");
-    for (int i = 0; i < 100 && read_file(dir.file("modes-after")).empty(); ++i) ::usleep(20000);
+    for (int i = 0; i < 250 && read_file(dir.file("modes-after")).empty(); ++i) ::usleep(20000);
     EXPECT_FALSE(read_file(dir.file("modes-before")).empty());
     EXPECT_EQ(read_file(dir.file("modes-after")), read_file(dir.file("modes-before")));
 }

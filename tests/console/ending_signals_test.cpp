@@ -1,0 +1,58 @@
+// The ending signals with the real handlers installed: a signal ends the run at the next key
+// and the process by the same signal, with the note of what was lost. Each case runs in a
+// child process (a death test), so no recorded signal reaches the other tests.
+#include "console/ending_signals.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "core/startup.hpp"
+#include "session.hpp"
+
+namespace morvant {
+namespace {
+
+using testing::counting_bytes;
+using testing::Session;
+
+// A write during which SIGTERM comes, and which then fails: the signal lands inside a save
+// that does not succeed.
+ssize_t signalled_failing_pwrite(int, const void*, std::size_t, off_t) {
+    raise(SIGTERM);
+    errno = EIO;
+    return -1;
+}
+
+const FileCalls kSignalledCalls{::pread, signalled_failing_pwrite, ::fdatasync, ::ftruncate};
+
+// What main does once the run is over: the note, then the end by the pending signal.
+[[noreturn]] void leave(const Session& s, int status) {
+    console::ending_signals::write_error(leaving_note(s.editor()));
+    std::exit(console::ending_signals::finish(status));
+}
+
+TEST(EndingSignalsDeathTest, SignalDuringAFailingSaveEndsWithTheNote) {
+    EXPECT_EXIT(
+        {
+            // As a shell starts the editor: the signal at its default action.
+            signal(SIGTERM, SIG_DFL);
+            console::ending_signals::install(-1);
+            Session s("data.bin", counting_bytes(64), true, &kSignalledCalls);
+            // The keys after the failed F2 must not be taken: another F2 would signal again,
+            // and "F10 n" would give the edits up without a note.
+            const int status = s.run("4 1 F2 4 2 F2 F10 n Enter");
+            if (s.file() != counting_bytes(64) || s.editor().page_buffer[0][1] != 0x01) {
+                std::exit(3);
+            }
+            leave(s, status);
+        },
+        ::testing::KilledBySignal(SIGTERM),
+        "^morvant: the page at 0 had unsaved changes that were discarded\n$");
+}
+
+}  // namespace
+}  // namespace morvant

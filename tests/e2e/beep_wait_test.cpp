@@ -1,0 +1,89 @@
+// The beep's 500 ms wait with keys typed ahead: a hangup ends the editor at once, and keys
+// typed during the wait are told apart by when they were typed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "e2e_support.hpp"
+#include "pty_session.hpp"
+#include "terminal_keys.hpp"
+
+namespace e2e {
+namespace {
+
+const KeyMap& keys() {
+    return xterm_keys();
+}
+
+struct HangupCase {
+    const char* name;
+    bool controlling_terminal;
+};
+
+void PrintTo(const HangupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HangupDuringBeeps : public ::testing::TestWithParam<HangupCase> {};
+
+TEST_P(HangupDuringBeeps, EndsAtOnceWithoutTheQueuedKeys) {
+    TempDir dir;
+    dir.write("data.bin", "abcdef");
+    PtyOptions options = editor_options(dir, "data.bin");
+    options.controlling_terminal = GetParam().controlling_terminal;
+    PtySession s(options);
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send("4");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
+
+    // 300 refused keys: 150 s of beeps if each were still taken after the hangup.
+    s.send(std::string(300, 'g'));
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().bells() >= 1; })) << "no beep";
+    s.close_master();
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still beeping after the hangup";
+    EXPECT_TRUE(status->exited_with(128 + SIGHUP)) << status->describe();
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef");
+    EXPECT_EQ(s.stderr_text(), "morvant: the page at 0 had unsaved changes that were discarded\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, HangupDuringBeeps,
+                         ::testing::Values(HangupCase{"ControllingTerminal", true},
+                                           HangupCase{"NoControllingTerminal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedDuringABeep, EscapeAndADigitTypedApartAreTwoKeys) {
+    TempDir dir;
+    dir.write("data.bin", "abcdef");
+    PtySession s(editor_options(dir, "data.bin"));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send("4");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
+
+    // g is refused; during its wait the user types Escape, and 200 ms later 2. Taken
+    // together they would be Alt+2, that is F2, and save the page.
+    s.send("g");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().bells() >= 1; })) << "g was not refused";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the user's own pace
+    s.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.send("2");
+    // Escape is refused in its turn, and 2 is the low digit of the first byte.
+    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "42"; })) << s.dump();
+    EXPECT_EQ(s.screen().bells(), 2) << "g and Escape refused";
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef") << "nothing saved";
+
+    s.send(keys().f[10]);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
+    s.send("n\r");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef");
+}
+
+}  // namespace
+}  // namespace e2e
