@@ -11,6 +11,7 @@
 #include "pages/saving.hpp"
 #include "screen/frame.hpp"
 #include "screen/layout.hpp"
+#include "version.hpp"
 
 namespace morvant {
 
@@ -18,10 +19,10 @@ void print_usage() {
     char credit[96];
     struct stat self {};
     if (::stat("/proc/self/exe", &self) == 0) {
-        std::snprintf(credit, sizeof credit, " morvant 1.0, 2026-12-22, %lld bytes.\n",
-                      static_cast<long long>(self.st_size));
+        std::snprintf(credit, sizeof credit, " morvant %s, %s, %lld bytes.\n", kVersion,
+                      kReleaseDate, static_cast<long long>(self.st_size));
     } else {
-        std::snprintf(credit, sizeof credit, " morvant 1.0, 2026-12-22.\n");
+        std::snprintf(credit, sizeof credit, " morvant %s, %s.\n", kVersion, kReleaseDate);
     }
     console::Console::print(" `MORVANT`  -  minieditor for (existing) binary files.\n");
     console::Console::print(credit);

@@ -1,6 +1,7 @@
 // Start-up in a real terminal: the first screen, the usage text, and the refusals before the
 // terminal is taken over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
 #include "terminal_keys.hpp"
+#include "version.hpp"
 
 namespace e2e {
 namespace {
@@ -86,7 +88,15 @@ constexpr const char* kUsageLine1 = " `MORVANT`  -  minieditor for (existing) bi
 constexpr const char* kUsageLine3 = " usage: morvant1.exe <filename.ext>\n";
 constexpr const char* kUsageLine4 = " Use program `TALPO` for more!\n";
 
-// Checks the five lines of the usage text; line 2's wording is free but it must be one line.
+// The credit line: the version the build was configured with, and the size of the program run.
+std::string credit_line() {
+    struct stat binary {};
+    EXPECT_EQ(::stat(kBinary.c_str(), &binary), 0);
+    return std::string(" morvant ") + morvant::kVersion + ", " + morvant::kReleaseDate + ", " +
+           std::to_string(binary.st_size) + " bytes.\n";
+}
+
+// Checks the five lines of the usage text.
 void expect_usage(const std::string& out) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -97,7 +107,7 @@ void expect_usage(const std::string& out) {
     ASSERT_EQ(start, out.size()) << "text after the last line break: " << out;
     ASSERT_EQ(lines.size(), 5u) << out;
     EXPECT_EQ(lines[0], kUsageLine1);
-    EXPECT_GT(lines[1].size(), 1u) << "the credit line";
+    EXPECT_EQ(lines[1], credit_line());
     EXPECT_EQ(lines[2], kUsageLine3);
     EXPECT_EQ(lines[3], kUsageLine4);
     EXPECT_EQ(lines[4], "\n");
