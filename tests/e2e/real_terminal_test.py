@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""The release editor in a real xterm under Xvfb, keys typed with xdotool.
+"""The release editor in a real terminal under Xvfb, keys typed with xdotool.
 
-One Xvfb and one xterm serve every case: the shell in the xterm (xterm_session.sh) runs the
-editor once per case and writes down the exit status, `stty -g`, the metaSendsEscape mode and
-the cursor's shape before and after. A case waits for what it checks (the key bar drawn in the
-window, the file's bytes, the status file), never for time alone.
+One Xvfb and one terminal window serve every case: the shell in the window
+(real_terminal_session.sh) runs the editor once per case and writes down the exit status,
+`stty -g`, the metaSendsEscape mode and the cursor's shape before and after. A case waits for
+what it checks (the key bar drawn in the window, the file's bytes, the status file), never for
+time alone.
 
-Exit status 0 when every case passes, 1 when one fails, 77 (skipped) when Xvfb, xterm, xdotool
-or xwd are not installed.
+The test command runs it in xterm as it comes. `--terminal mlterm` (st, kitty, urxvt,
+alacritty, xfce4-terminal) tries another emulator by hand, under its own TERM unless `--term` names one.
+
+Exit status 0 when every case passes, 1 when one fails, 77 (skipped) when Xvfb, the terminal,
+xdotool or xwd are not installed.
 """
 
 import argparse
@@ -205,41 +209,52 @@ class Display:
 
 
 def key_bar_shown(xwd):
-    """Whether the bottom text line of the window shows the key bar's cyan (ANSI cyan or the
-    256-colour cube's): the editor has drawn its whole first screen, and everything it sent
+    """Whether a line of pixels across the window is mostly the key bar's cyan (ANSI cyan or
+    the 256-colour cube's): the editor has drawn its whole first screen, and everything it sent
     before it (the modes it sets) has been taken by the terminal."""
     fields = struct.unpack(">25I", xwd[:100])
     header_size, bits_per_pixel, bytes_per_line = fields[0], fields[11], fields[12]
     byte_order, width, height, colours = fields[7], fields[4], fields[5], fields[19]
-    if bits_per_pixel != 32:
+    if bits_per_pixel not in (24, 32):
         raise Failure(f"screenshot with {bits_per_pixel} bits per pixel")
-    masks = fields[14:17]
+    size = bits_per_pixel // 8
+    shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in fields[14:17]]
     pixels = header_size + 12 * colours
-    order = "<" if byte_order == 0 else ">"
-    cyan = total = 0
-    for y in range(height * 243 // 250, height * 248 // 250):
-        row = xwd[pixels + y * bytes_per_line : pixels + y * bytes_per_line + 4 * width]
-        for (value,) in struct.iter_unpack(order + "I", row):
-            r, g, b = ((value & mask) >> (mask & -mask).bit_length() - 1 for mask in masks)
-            total += 1
+    order = "little" if byte_order == 0 else "big"
+    for y in range(height - 1, height // 2, -2):
+        row = xwd[pixels + y * bytes_per_line : pixels + y * bytes_per_line + size * width]
+        cyan = 0
+        for x in range(0, len(row), size):
+            value = int.from_bytes(row[x : x + size], order)
+            r, g, b = ((value & mask) >> shift for mask, shift in shifts)
             cyan += r < 80 and g > 120 and b > 120 and abs(g - b) < 40
-    return total > 0 and cyan * 2 > total
+        if cyan * 5 > width * 2:
+            return True
+    return False
 
 
 def answer_value(text):
-    """The mode's state from a DECRQM answer such as '[?1036;2$'."""
-    return text.strip().rsplit(";", 1)[-1].rstrip("$")
+    """The state in a DECRQM answer such as '[?1036;2$' (1 set, 2 reset), or None when the
+    terminal gave none or does not know the mode (0)."""
+    value = text.strip().rsplit(";", 1)[-1].rstrip("$")
+    return value if value in ("1", "2", "3", "4") else None
 
 
-def run_case(number, case, control, display, window, keep):
-    name, term, meta, steps, final = case
+def shape_value(text):
+    """The cursor shape in a DECRQSS answer such as 'P1$r2 q\\x1b', or None."""
+    text = text.strip()
+    return text[4:].split(" ")[0] if text.startswith("P1$r") else None
+
+
+def run_case(number, case, control, display, window, keep, term):
+    name, case_term, meta, steps, final = case
     folder = os.path.join(control, f"case-{number}")
     os.mkdir(folder)
     data = os.path.join(folder, "data.bin")
     with open(data, "wb") as f:
         f.write(CONTENT)
     with open(os.path.join(folder, "request.new"), "w") as f:
-        f.write(f"{term} {meta}\n")
+        f.write(f"{term or case_term} {meta}\n")
     os.rename(os.path.join(folder, "request.new"), os.path.join(folder, "request"))
 
     def file(name):
@@ -277,25 +292,50 @@ def run_case(number, case, control, display, window, keep):
         problems.append(f"stty -g {file('stty-after')!r}, was {file('stty-before')!r}")
     meta_before = answer_value(file("meta-before").decode())
     meta_after = answer_value(file("meta-after").decode())
-    if meta_before != ("1" if meta == "h" else "2"):
+    # A terminal without the mode (no DECRQM answer) has nothing to keep.
+    if meta_before is not None and meta_before != ("1" if meta == "h" else "2"):
         problems.append(f"metaSendsEscape was {meta_before} before the editor, set {meta}")
     if meta_after != meta_before:
         problems.append(f"metaSendsEscape {meta_after} after the editor, {meta_before} before")
-    if file("cursor-after") != file("cursor-before"):
-        problems.append(f"cursor {file('cursor-after')!r}, was {file('cursor-before')!r}")
+    shape_before = shape_value(file("cursor-before").decode())
+    shape_after = shape_value(file("cursor-after").decode())
+    if shape_after != shape_before:
+        problems.append(f"cursor shape {shape_after} after the editor, {shape_before} before")
     if problems:
         fail("; ".join(problems))
+    return f"metaSendsEscape {meta_before}/{meta_after}, cursor {shape_before}/{shape_after}"
+
+
+# How each terminal is opened on an 80 x 25 window running a command.
+TERMINALS = {
+    "xterm": ["xterm", "-geometry", "80x25", "-fa", "DejaVu Sans Mono", "-fs", "11", "-e"],
+    "mlterm": ["mlterm", "--geometry", "80x25", "-e"],
+    "st": ["st", "-g", "80x25", "-e"],
+    "kitty": ["kitty", "-o", "remember_window_size=no", "-o", "initial_window_width=80c",
+              "-o", "initial_window_height=25c", "-e"],
+    "urxvt": ["urxvt", "-geometry", "80x25", "-e"],
+    "alacritty": ["alacritty", "-o", "window.dimensions.columns=80",
+                  "-o", "window.dimensions.lines=25", "-e"],
+    "xfce4-terminal": ["xfce4-terminal", "--disable-server", "--geometry", "80x25", "-x"],
+}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--editor", required=True, help="the release binary")
-    parser.add_argument("--session", required=True, help="xterm_session.sh")
+    parser.add_argument("--session", required=True, help="real_terminal_session.sh")
+    parser.add_argument("--terminal", default="xterm", choices=sorted(TERMINALS))
+    parser.add_argument("--term", help="the TERM of every case (default: xterm's cases name "
+                        "theirs, another terminal keeps its own)")
     args = parser.parse_args()
+    command = TERMINALS[args.terminal]
+    term = args.term or ("" if args.terminal == "xterm" else "-")
 
-    missing = [tool for tool in ("Xvfb", "xterm", "xdotool", "xwd") if shutil.which(tool) is None]
+    tools = ("Xvfb", command[0], "xdotool", "xwd")
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
-        print(f"SKIPPED: not installed: {' '.join(missing)} (Debian: xvfb xterm xdotool x11-apps)")
+        print(f"SKIPPED: not installed: {' '.join(missing)} "
+              f"(Debian: xvfb {args.terminal} xdotool x11-apps)")
         return SKIPPED
     editor = os.path.abspath(args.editor)
     if not os.access(editor, os.X_OK):
@@ -303,38 +343,44 @@ def main():
               "cmake --build --preset release")
         return 1
 
-    work = tempfile.mkdtemp(prefix="morvant-xterm-")
+    work = tempfile.mkdtemp(prefix="morvant-terminal-")
     keep = []
     control = os.path.join(work, "control")
     home = os.path.join(work, "home")
     os.mkdir(control)
     os.mkdir(home)
-    # A fresh user: no X resources, no shell start-up files, the locale of a UTF-8 desktop.
+    # A fresh user: no X resources, no shell or terminal start-up files, a UTF-8 locale.
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8"}
     server = terminal = None
     failures = 0
-    log = open(os.path.join(work, "xvfb.log"), "wb")
+    log = open(os.path.join(work, "x.log"), "wb")
     try:
         server, name = start_xvfb(log)
         display = Display(name, env)
         terminal = start(
-            ["xterm", "-geometry", "80x25", "-fa", "DejaVu Sans Mono", "-fs", "11",
-             "-e", "/bin/bash", os.path.abspath(args.session), control, editor],
+            command + ["/bin/bash", os.path.abspath(args.session), control, editor],
             env=display.env,
             stdout=log,
             stderr=log,
         )
-        wait_for("the shell in xterm", lambda: read(os.path.join(control, "ready")) is not None)
-        # xterm itself leaves SIGTTOU ignored in what it starts: that much is a user's too.
+        wait_for(f"the shell in {args.terminal}",
+                 lambda: read(os.path.join(control, "ready")) is not None)
+        # The terminal was started with every signal at default; what its shell shows beyond
+        # that is the terminal's own doing, and so a user's condition too. xterm leaves
+        # SIGTTOU ignored (urxvt SIGFPE and the job-control stops as well).
         masks = read(os.path.join(control, "shell-signals")).decode()
         found = dict(line.split(":") for line in masks.splitlines())
-        if int(found["SigBlk"], 16) != 0 or int(found["SigIgn"], 16) & ~XTERM_IGNORES:
+        unexpected = int(found["SigIgn"], 16) & ~XTERM_IGNORES
+        if int(found["SigBlk"], 16) != 0 or (unexpected and args.terminal == "xterm"):
             raise Failure(f"the editor would not start with the signals of a user's:\n{masks}")
+        if unexpected:
+            print(f"note: {args.terminal} starts its shell with these signals ignored: "
+                  f"{found['SigIgn'].strip()}")
         window = display.window_of(terminal.pid)
         for number, case in enumerate(CASES, start=1):
             try:
-                run_case(number, case, control, display, window, keep)
-                print(f"ok    {case[0]}")
+                seen = run_case(number, case, control, display, window, keep, term)
+                print(f"ok    {case[0]} ({seen})")
             except Failure as failure:
                 failures += 1
                 print(f"FAIL  {case[0]}: {failure}")

@@ -1,12 +1,13 @@
 #!/bin/bash
-# The shell inside a real xterm: runs the editor once per case, as a user's shell would, and
-# writes down the terminal's state before and after each run.
+# The shell inside a real terminal window: runs the editor once per case, as a user's shell
+# would, and writes down the terminal's state before and after each run.
 #
-# xterm_session.sh CONTROL EDITOR
+# real_terminal_session.sh CONTROL EDITOR
 #   CONTROL/ready          this shell's process id, once it runs
 #   CONTROL/shell-signals  the signals ignored and blocked in what it starts
-#   CONTROL/case-N/request "TERM META": the type to run the editor under, and the user's own
-#                          metaSendsEscape setting to leave in the terminal first (h on, l off)
+#   CONTROL/case-N/request "TERM META": the type to run the editor under (- for the terminal's
+#                          own), and the user's own metaSendsEscape setting to leave in the
+#                          terminal first (h on, l off)
 #   CONTROL/case-N/data.bin the file the editor opens
 #   CONTROL/case-N/status  the editor's exit status, written last, when everything else is
 #   CONTROL/quit           ends this shell
@@ -44,6 +45,7 @@ while :; do
     done
     cd "$dir" || exit 1
     read -r term meta <request
+    [ "$term" = - ] && term=$TERM
     printf '\e[?1036%s' "$meta"
     terminal_state before
     : >started
