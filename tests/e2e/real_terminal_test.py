@@ -8,7 +8,8 @@ what it checks (the key bar drawn in the window, the file's bytes, the status fi
 time alone.
 
 The test command runs it in xterm as it comes. `--terminal mlterm` (st, kitty, urxvt,
-alacritty, xfce4-terminal) tries another emulator by hand, under its own TERM unless `--term` names one.
+alacritty, xfce4-terminal) tries another emulator by hand, under its own TERM unless `--term`
+names one.
 
 Exit status 0 when every case passes, 1 when one fails, 77 (skipped) when Xvfb, the terminal,
 xdotool or xwd are not installed.
@@ -322,8 +323,11 @@ TERMINALS = {
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--editor", required=True, help="the release binary")
-    parser.add_argument("--session", required=True, help="real_terminal_session.sh")
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--editor", help="the release binary (build/release/morvant)",
+                        default=os.path.join(here, "..", "..", "build", "release", "morvant"))
+    parser.add_argument("--session", help="the shell script run in the terminal",
+                        default=os.path.join(here, "real_terminal_session.sh"))
     parser.add_argument("--terminal", default="xterm", choices=sorted(TERMINALS))
     parser.add_argument("--term", help="the TERM of every case (default: xterm's cases name "
                         "theirs, another terminal keeps its own)")
