@@ -117,7 +117,8 @@ struct TerminalBackend::State {
 
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
-    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set
+    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
+    std::string modes_off;           // the user's own Alt key and cursor shape back
     std::string restore_bytes;       // give it back, as a crash does too
     std::string bell_bytes;
     bool must_enter = true;  // the next update first takes the screen (again)
@@ -203,7 +204,8 @@ void TerminalBackend::State::write_out(std::string_view bytes) {
 }
 
 void TerminalBackend::State::start() {
-    const std::string problem = load_terminfo(std::getenv("TERM"));
+    const char* type = std::getenv("TERM");
+    const std::string problem = load_terminfo(type);
     if (!problem.empty()) throw TerminalError(problem);
     terminfo = true;
     if (tcgetattr(STDOUT_FILENO, &user_modes) != 0) {
@@ -226,7 +228,9 @@ void TerminalBackend::State::start() {
     learn_keys();
     writer = std::make_unique<ScreenWriter>(screen_strings(utf8),
                                             [this](std::string_view bytes) { write_out(bytes); });
-    enter_bytes = capability("smcup") + capability("enacs");
+    const ModeBytes modes = editor_mode_bytes(type);
+    enter_bytes = capability("smcup") + capability("enacs") + modes.enter;
+    modes_off = modes.leave;
     bell_bytes = capability("bel");
     take_size();
     update_restore_bytes();
@@ -267,7 +271,7 @@ void TerminalBackend::State::update_restore_bytes() {
         // No alternate screen: leave the cursor below the editor's screen.
         bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
     }
-    bytes += capability("cnorm");
+    bytes += capability("cnorm") + modes_off;
     restore_bytes = bytes;
     // Until the screen is taken a signal has only the modes to give back.
     signals::set_restore_bytes(entered ? restore_bytes : std::string_view());

@@ -26,6 +26,18 @@ int capability_number(const char* name, int fallback);
 /// The bytes that move the cursor to `line`, `column` (both from 0), or an empty text.
 std::string cursor_move(int line, int column);
 
+/// The modes the editor keeps while it has the terminal: the bytes that turn them on when it
+/// takes the terminal, and the bytes that give the user's own back when it leaves.
+struct ModeBytes {
+    std::string enter;
+    std::string leave;
+};
+
+/// The modes for the loaded terminal of `type` (TERM): Alt with a key sent as Escape and the
+/// key where the terminal is xterm-like, and a steady block cursor where the terminal can be
+/// told the cursor's shape.
+ModeBytes editor_mode_bytes(const char* type);
+
 /// The escape sequences of the loaded terminal for the screen writer; `utf8` says whether
 /// glyphs go out as UTF-8.
 ScreenStrings screen_strings(bool utf8);

@@ -469,7 +469,7 @@ bool PtySession::pump(int timeout_ms) {
             // EIO on the master means no slave is open any more; the screen stays readable.
             if (fd_copy < 0) master_ = -1;
             if (!got.empty()) {
-                bytes_written_ += got.size();
+                output_ += got;
                 screen_.feed(got);
                 output = true;
             }
