@@ -146,18 +146,32 @@ ModeBytes editor_mode_bytes(const char* type) {
     }
     // A steady block: a thin or blinking cursor is hard to find on the light grey field.
     const char* shape = string_of("Ss");
+    std::string steady;
     if (shape != nullptr) {
-        modes.enter += without_padding(tiparm(shape, 2));
+        steady = without_padding(tiparm(shape, 2));
         const std::string reset = capability("Se");
-        modes.leave += reset.empty() ? "\x1b[0 q" : reset;
+        modes.cursor_reset = reset.empty() ? "\x1b[0 q" : reset;
     } else if (named_xterm(name)) {
         // An entry without Ss under xterm's name (kitty's own) still takes the shape, and 0
         // gives such a terminal back its own default. mlterm is left alone: its cursor is a
         // steady block already, and it would take 0 as a blinking one.
-        modes.enter += "\x1b[2 q";
-        modes.leave += "\x1b[0 q";
+        steady = "\x1b[2 q";
+        modes.cursor_reset = "\x1b[0 q";
+    }
+    if (!steady.empty()) {
+        // The terminal's reset is its entry's idea of a default, which need not be the user's
+        // (xterm's entry resets to a steady block, where VTE and kitty may have blinked): the
+        // terminal is asked for the shape before it is changed, and the answer, when one
+        // comes, is what leaving puts back.
+        modes.ask = "\x1bP$q q\x1b\\\x1b[c";
+        modes.enter += steady;
+        modes.asks_cursor = true;
     }
     return modes;
+}
+
+std::string cursor_shape_bytes(int shape) {
+    return "\x1b[" + std::to_string(shape) + " q";
 }
 
 ScreenStrings screen_strings(bool utf8) {

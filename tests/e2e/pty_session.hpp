@@ -112,6 +112,12 @@ struct PtyOptions {
     /// Signals ignored when the program starts, as nohup or a shell's background job leaves
     /// them; every other disposition is the default and no signal is blocked.
     std::vector<int> ignored_signals;
+    /// Output the terminal takes before the program starts: the user's own settings (a cursor
+    /// shape, say).
+    std::string terminal_setup;
+    /// Whether the terminal answers DECRQSS status questions, as xterm, VTE and kitty do; st,
+    /// urxvt and alacritty do not.
+    bool answers_status_strings = true;
 };
 
 /// How a program ended: its exit status, or the signal that killed it.

@@ -5,9 +5,10 @@
 # real_terminal_session.sh CONTROL EDITOR
 #   CONTROL/ready          this shell's process id, once it runs
 #   CONTROL/shell-signals  the signals ignored and blocked in what it starts
-#   CONTROL/case-N/request "TERM META": the type to run the editor under (- for the terminal's
-#                          own), and the user's own metaSendsEscape setting to leave in the
-#                          terminal first (h on, l off)
+#   CONTROL/case-N/request "TERM META [SHAPE]": the type to run the editor under (- for the
+#                          terminal's own), the user's own metaSendsEscape setting to leave in
+#                          the terminal first (h on, l off) and, if given, the user's own cursor
+#                          shape (a DECSCUSR number)
 #   CONTROL/case-N/data.bin the file the editor opens
 #   CONTROL/case-N/status  the editor's exit status, written last, when everything else is
 #   CONTROL/quit           ends this shell
@@ -44,9 +45,10 @@ while :; do
         sleep 0.02
     done
     cd "$dir" || exit 1
-    read -r term meta <request
+    read -r term meta shape <request
     [ "$term" = - ] && term=$TERM
     printf '\e[?1036%s' "$meta"
+    [ -n "$shape" ] && printf '\e[%s q' "$shape"
     terminal_state before
     : >started
     TERM=$term "$editor" data.bin

@@ -42,8 +42,9 @@ def with_byte(at, value, content=CONTENT):
 
 
 # Each case: a name, the TERM the editor runs under, the user's metaSendsEscape setting (h on,
-# l off; xterm comes with it off), then steps of keys, each with the file content to wait for
-# after it (None: the keys end the editor), and the file at the end.
+# l off; xterm comes with it off) and, after a blank, the user's own cursor shape (DECSCUSR)
+# where the case sets one, then steps of keys, each with the file content to wait for after it
+# (None: the keys end the editor), and the file at the end.
 CASES = [
     ("start-up, F10 leaves", "xterm", "l", [([F10], None)], CONTENT),
     (
@@ -88,6 +89,9 @@ CASES = [
         [(["4", "5", F10, "n", "Return"], None)],
         CONTENT,
     ),
+    # The editor's steady block gives way to the user's own shape again, whatever it was.
+    ("the user's blinking block comes back", "xterm-256color", "l 1", [([F10], None)], CONTENT),
+    ("the user's steady underline comes back", "xterm", "l 4", [([F10], None)], CONTENT),
 ]
 
 
@@ -294,12 +298,15 @@ def run_case(number, case, control, display, window, keep, term):
     meta_before = answer_value(file("meta-before").decode())
     meta_after = answer_value(file("meta-after").decode())
     # A terminal without the mode (no DECRQM answer) has nothing to keep.
-    if meta_before is not None and meta_before != ("1" if meta == "h" else "2"):
+    if meta_before is not None and meta_before != ("1" if meta.split()[0] == "h" else "2"):
         problems.append(f"metaSendsEscape was {meta_before} before the editor, set {meta}")
     if meta_after != meta_before:
         problems.append(f"metaSendsEscape {meta_after} after the editor, {meta_before} before")
     shape_before = shape_value(file("cursor-before").decode())
     shape_after = shape_value(file("cursor-after").decode())
+    shape_set = meta.split()[1] if len(meta.split()) > 1 else None
+    if shape_before is not None and shape_set is not None and shape_before != shape_set:
+        problems.append(f"cursor shape {shape_before} before the editor, set {shape_set}")
     if shape_after != shape_before:
         problems.append(f"cursor shape {shape_after} after the editor, {shape_before} before")
     if problems:

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kMetaSendsEscape = 1036;
 constexpr int kNoShape = -1;  // no cursor shape was ever asked for
+// The user's own cursor shape, a steady underline: neither the editor's steady block nor any
+// terminal's default, so only an editor that asked for it can give it back.
+constexpr int kUserShape = 4;
 
 // What a terminal holds after a stream of output, as xterm keeps it: the metaSendsEscape
 // mode with its one save slot, and the last cursor shape asked for (DECSCUSR).
@@ -64,19 +67,39 @@ struct TermModes {
     const char* term;
     bool alt_sends_escape;  // the editor turns metaSendsEscape on while it runs
     int shape_running;      // the cursor shape asked for while it runs, or kNoShape
-    int shape_after;        // the shape asked for last on leaving, or kNoShape
+    int shape_reset;        // the shape asked for last on leaving when the terminal did not say
+                            // what the user's was, or kNoShape
 };
+
+// The shape the editor must ask for last on leaving: the user's own where the terminal said
+// what it was, else the terminal entry's reset.
+int shape_after(const TermModes& t, bool answered) {
+    if (t.shape_running == kNoShape) return kNoShape;
+    return answered ? kUserShape : t.shape_reset;
+}
 
 void PrintTo(const TermModes& t, std::ostream* os) {
     *os << t.term;
 }
 
-PtyOptions options_for(const TempDir& dir, const char* term) {
+// A terminal of type `term` whose user has the cursor shape kUserShape, and which answers
+// the question for it when `answers`.
+PtyOptions options_for(const TempDir& dir, const char* term, bool answers = true) {
     PtyOptions options = editor_options(dir, "data.bin");
     for (std::string& v : options.env) {
         if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + term;
     }
+    options.terminal_setup = "\x1b[" + std::to_string(kUserShape) + " q";
+    options.answers_status_strings = answers;
     return options;
+}
+
+// Waits until the editor has read everything the terminal sent it so far (its answers
+// included): Right moves the cursor once the keys before it are taken.
+void wait_input_taken(PtySession& s, const KeyMap& keys) {
+    const auto before = s.cursor();
+    s.send(keys.right);
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor() != before; })) << s.dump();
 }
 
 // Checks the modes while the editor runs: the mode on whatever the user had.
@@ -90,12 +113,14 @@ void expect_running(const PtySession& s, const TermModes& t, const std::string& 
 }
 
 // Checks the modes once the editor has given the terminal back: the user's own.
-void expect_given_back(const PtySession& s, const TermModes& t, const std::string& when) {
+void expect_given_back(const PtySession& s, const TermModes& t, const std::string& when,
+                       bool answered = true) {
     for (const bool user : {false, true}) {
         const Modes modes = replay(s.output(), user);
         EXPECT_EQ(modes.meta, user)
             << t.term << " " << when << ", the user's metaSendsEscape " << user;
-        EXPECT_EQ(modes.shape, t.shape_after) << t.term << " " << when;
+        EXPECT_EQ(modes.shape, shape_after(t, answered))
+            << t.term << " " << when << (answered ? "" : ", the terminal not saying the shape");
         if (!t.alt_sends_escape) {
             EXPECT_EQ(modes.meta_requests, 0) << t.term << ": nothing of xterm's modes is sent";
         }
@@ -108,20 +133,23 @@ TEST_P(TerminalModes, SetWhileTheEditorRunsAndTheUsersOwnAfterF10) {
     const TermModes& t = GetParam();
     const auto keys = terminfo_keys(t.term);
     ASSERT_TRUE(keys.has_value()) << "no terminfo entry for " << t.term;
-    TempDir dir;
-    dir.write("data.bin", "abc");
-    PtySession s(options_for(dir, t.term));
-    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
-    expect_running(s, t, "running");
-    s.send(keys->f[10]);
-    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
-    expect_given_back(s, t, "after F10");
+    for (const bool answers : {true, false}) {
+        TempDir dir;
+        dir.write("data.bin", "abc");
+        PtySession s(options_for(dir, t.term, answers));
+        ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+        expect_running(s, t, "running");
+        s.send(keys->f[10]);
+        ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+        expect_given_back(s, t, "after F10", answers);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, TerminalModes,
     ::testing::Values(
-        // xterm's own entry resets the shape to its steady block, xterm's default.
+        // xterm's own entry resets the shape to its steady block, xterm's default, which is
+        // where a terminal that does not say the user's shape is left.
         TermModes{"xterm-256color", true, 2, 2}, TermModes{"xterm", true, 2, 2},
         // kitty's entry has no shape strings; the terminal takes DECSCUSR, 0 being its default.
         TermModes{"xterm-kitty", true, 2, 0},
@@ -159,6 +187,7 @@ TEST_P(ModesAfter, EveryWayOutGivesTheUsersModesBack) {
     dir.write("data.bin", "abc");
     PtySession s(options_for(dir, kKitty.term));
     ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+    wait_input_taken(s, xterm_keys());
     GetParam().leave(s);
     ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
     expect_given_back(s, kKitty, GetParam().name);
