@@ -1,7 +1,6 @@
 // The program entry: the command line, the usage text, and the editor in the terminal.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -26,10 +25,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvant: needs a terminal on standard input and output\n");
         return 1;
     }
-    // Only the character set is taken from the environment: it tells UTF-8 from other
-    // terminals. Numbers keep the decimal point of the C locale, and the other categories
-    // would only cost start-up time.
-    std::setlocale(LC_CTYPE, "");
     int status = 0;
     bool discarded = false;
     long long page_address = 0;

@@ -23,12 +23,14 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <string_view>
 
+#include "console/charset.hpp"
 #include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
 #include "console/screen_writer.hpp"
@@ -186,9 +188,17 @@ void TerminalBackend::State::start() {
     signals::Hold hold;
     editor_modes = raw_modes(user_modes);
     set_editor_modes();
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Only the character set is taken from the locale: it tells UTF-8 terminals from others.
+    // Where the locale's name says it, the locale is not loaded at all (its tables cost a
+    // quarter of a megabyte of memory and part of the start-up time). Numbers keep the decimal
+    // point of the C locale.
+    const Charset charset = charset_of_locale_name(ctype_locale_name());
+    if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
+    utf8 = charset == Charset::kUtf8 ||
+           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
     decoder = KeyDecoder(utf8);
-    prepare_high_bytes();
+    // In the C locale no high byte is a character, which the decoder assumes until told.
+    if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
     learn_keys();
     writer = std::make_unique<ScreenWriter>(screen_strings(utf8), write_terminal);
     enter_bytes = capability("smcup") + capability("enacs");
