@@ -106,11 +106,14 @@ void write_terminal(std::string_view bytes) {
 }
 
 // The user's modes with the line discipline out of the way: every byte arrives at once and as
-// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed.
+// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed,
+// and every byte of an update reaches the terminal as the writer sent it (a line feed only
+// moves down, as terminfo's cud1 says, rather than returning the carriage too).
 termios raw_modes(const termios& user) {
     termios raw = user;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;

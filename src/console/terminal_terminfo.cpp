@@ -14,17 +14,6 @@
 namespace console {
 namespace {
 
-// The decimal digits of `value` (0 or more), without the cost of a formatted print.
-void append_decimal(std::string& out, int value) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (count > 0) out += digits[--count];
-}
-
 bool present(const char* string) {
     return string != nullptr && string != reinterpret_cast<const char*>(-1);
 }
@@ -146,35 +135,30 @@ ScreenStrings screen_strings(bool utf8) {
         if (letter < s.line_drawing.size()) s.line_drawing[letter] = pairs[i + 1];
     }
 
-    // Nearly every terminal moves the cursor the ANSI way; formatting that directly keeps
-    // two thousand runs of the terminfo interpreter out of the start-up time.
-    const char* cup = string_of("cup");
-    const bool ansi_cup = cup != nullptr && std::strcmp(cup, "\x1b[%i%p1%d;%p2%dH") == 0;
-    s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
-    for (int line = 0; line < kRows; ++line) {
-        for (int column = 0; column < kColumns; ++column) {
-            std::string& move = s.cursor_to[static_cast<std::size_t>(line * kColumns + column)];
-            if (ansi_cup) {
-                move = "\x1b[";
-                append_decimal(move, line + 1);
-                move += ';';
-                append_decimal(move, column + 1);
-                move += 'H';
-            } else {
-                move = cursor_move(line, column);
+    s.left = capability("cub1");
+    s.right_one = capability("cuf1");
+    // Nearly every terminal moves the cursor the ANSI way; those moves are formatted as they
+    // are needed, which keeps two thousand runs of the terminfo interpreter and as many strings
+    // out of the start-up.
+    const auto is = [](const char* name, const char* ansi) {
+        const char* value = string_of(name);
+        return value != nullptr && std::strcmp(value, ansi) == 0;
+    };
+    s.ansi_cup = is("cup", "\x1b[%i%p1%d;%p2%dH");
+    s.ansi_cuf = is("cuf", "\x1b[%p1%dC");
+    s.ansi_hpa = is("hpa", "\x1b[%i%p1%dG");
+    if (!s.ansi_cup) {
+        s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
+        for (int line = 0; line < kRows; ++line) {
+            for (int column = 0; column < kColumns; ++column) {
+                s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
+                    cursor_move(line, column);
             }
         }
     }
-    const char* cuf = string_of("cuf");
-    const bool ansi_cuf = cuf != nullptr && std::strcmp(cuf, "\x1b[%p1%dC") == 0;
-    for (int n = 1; n < kColumns; ++n) {
-        std::string& move = s.right[static_cast<std::size_t>(n)];
-        if (ansi_cuf) {
-            move = "\x1b[";
-            append_decimal(move, n);
-            move += 'C';
-        } else {
-            move = with_parameter("cuf", n);
+    if (!s.ansi_cuf) {
+        for (int n = 1; n < kColumns; ++n) {
+            s.right[static_cast<std::size_t>(n)] = with_parameter("cuf", n);
         }
     }
     return s;
