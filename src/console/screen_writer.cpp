@@ -31,6 +31,8 @@ constexpr int kMostRewritten = 12;
 constexpr int kMostSteps = 4;
 // A run of at most this many cells in other colours may wait for the pass of its colours.
 constexpr int kMostDeferred = 3;
+// The fewest lone changed cells above one another that are drawn as a column.
+constexpr int kLeastColumn = 4;
 // What the later pass is reckoned to spend on moving to a waiting run.
 constexpr std::size_t kDeferredMove = 6;
 
@@ -426,6 +428,35 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
     if (column_ >= columns_) line_ = column_ = -1;
 }
 
+bool ScreenWriter::alone(std::size_t index) const {
+    const std::size_t column = index % kColumns;
+    return changed_[index] && (column == 0 || !changed_[index - 1]) &&
+           (column + 1 == kColumns || !changed_[index + 1]);
+}
+
+bool ScreenWriter::in_column(std::size_t index) const {
+    // A changed cell alone on its line in a column of at least kLeastColumn such cells in its
+    // colours (the row labels on a page move): the pass of its colours goes down the column a
+    // line feed and a backspace per cell, cheaper than reaching it from the cells around it on
+    // each line. Shorter columns are not worth the move into them.
+    if (!alone(index) || strings_.down.empty() || strings_.left.empty()) return false;
+    const Cell& cell = want_[index];
+    const auto same = [&](std::size_t other) {
+        const Cell& next = want_[other];
+        return alone(other) && next.bg == cell.bg &&
+               (next.fg == cell.fg || glyphs_[next.code].blank) &&
+               glyphs_[next.code].line == glyphs_[cell.code].line &&
+               glyphs_[next.code].reversed == glyphs_[cell.code].reversed;
+    };
+    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    int length = 1;
+    for (std::size_t up = index; up >= kColumns && same(up - kColumns); up -= kColumns) ++length;
+    for (std::size_t down = index + kColumns; down < all && same(down); down += kColumns) {
+        ++length;
+    }
+    return length >= kLeastColumn;
+}
+
 int ScreenWriter::deferred_run(int line, int column) const {
     // Only colours are worth it: leaving bold or reverse takes a reset anyway.
     if (!strings_.colour || fg_ < 0 || bg_ < 0 || bold_ || reversed_ || acs_ == 1) return 0;
@@ -468,7 +499,7 @@ void ScreenWriter::draw_line(int line) {
         const Cell& cell = want_[index];
         if (looks_same(shown_[index], cell)) continue;
         if (buffer_.size() - used_ < kCellRoom) flush();
-        const int run = deferred_run(line, column);
+        const int run = in_column(index) ? 1 : deferred_run(line, column);
         if (run > 0) {
             for (int k = 0; k < run; ++k) {
                 deferred_[deferred_count_++] = static_cast<std::uint16_t>(index + k);
@@ -499,9 +530,17 @@ void ScreenWriter::draw_line(int line) {
 void ScreenWriter::draw_deferred() {
     std::size_t drawn = 0;
     while (drawn < deferred_count_) {
-        // The colours of the first cell still waiting; every waiting cell in them follows.
-        std::size_t first = 0;
-        while (!placeholder_[deferred_[first]]) ++first;
+        // The colours of the first cell still waiting, or better of the first one that the
+        // present colours serve; every waiting cell in them follows.
+        std::size_t first = deferred_count_;
+        for (std::size_t k = 0; k < deferred_count_ && first == deferred_count_; ++k) {
+            const std::size_t index = deferred_[k];
+            if (placeholder_[index] && fits_state(want_[index])) first = k;
+        }
+        if (first == deferred_count_) {
+            first = 0;
+            while (!placeholder_[deferred_[first]]) ++first;
+        }
         const Cell colours = want_[deferred_[first]];
         for (std::size_t k = first; k < deferred_count_; ++k) {
             const std::size_t index = deferred_[k];
@@ -562,6 +601,8 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
         }
     }
     want_known_ = true;
+    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
     for (int line = 0; line < lines_shown_; ++line) {
         if (row_on_line(fold, line, prompt) != 0) draw_line(line);
     }

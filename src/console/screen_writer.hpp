@@ -89,6 +89,8 @@ class ScreenWriter {
     bool fits_state(const Cell& cell) const;
     bool can_rewrite(int index) const;
     bool erases_rest(int line, int column) const;
+    bool alone(std::size_t index) const;
+    bool in_column(std::size_t index) const;
     int deferred_run(int line, int column) const;
     void draw_line(int line);
     void draw_deferred();
@@ -125,6 +127,8 @@ class ScreenWriter {
     // Cells whose content does not matter until the later pass draws them: any byte that moves
     // the cursor over them will do.
     std::array<bool, kColumns * kRows> placeholder_{};
+    // The cells that looked different when this update began.
+    std::array<bool, kColumns * kRows> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
     int lines_shown_ = 0;

@@ -223,6 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                       put_text(g, 40, 4, "y", 0, 7);
                   },
                   "\x1b[3;60Hx\n\x1b[40Gy\x1b[H"},
+        // Four lone cells above one another: down the column rather than along each line.
+        XtermCase{"ACellAloneOnEachOfFourLinesIsDrawnAsAColumn",
+                  [](CellGrid& g) {
+                      for (int row = 3; row <= 6; ++row) put_text(g, 5, row, "x", 0, 7);
+                  },
+                  "\x1b[3;5Hx\n\bx\n\bx\n\bx\x1b[H"},
         // Drawn in place the cyan cell would cost two colour changes; later, one move.
         XtermCase{"ACellInOtherColoursWaitsForItsOwnPass",
                   [](CellGrid& g) {
