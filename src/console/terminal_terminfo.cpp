@@ -1,53 +1,49 @@
-// The terminfo look-ups, kept apart because <term.h> defines hundreds of short macro names.
+// The terminfo look-ups over the one entry the terminal backend loads.
 #include "console/terminal_terminfo.hpp"
-
-#include <unistd.h>
 
 #include <cstring>
 
 #include "console/colour_map.hpp"
-
-#define NCURSES_NOMACROS 1
-#include <curses.h>
-#include <term.h>
+#include "console/terminfo.hpp"
 
 namespace console {
 namespace {
 
-bool present(const char* string) {
-    return string != nullptr && string != reinterpret_cast<const char*>(-1);
+// The entry of the terminal on standard output, as curses keeps its cur_term.
+Terminfo& entry() {
+    static Terminfo loaded;
+    return loaded;
 }
+bool g_loaded = false;
 
 // A capability's bytes without its padding ("$<5>", "$<2*/>"): the delays were for
 // hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
-std::string without_padding(const char* string) {
+std::string without_padding(std::string_view string) {
     std::string out;
-    if (!present(string)) return out;
-    for (const char* p = string; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
+    for (std::size_t i = 0; i < string.size(); ++i) {
+        if (string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
+            const std::size_t end = string.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
                 continue;
             }
         }
-        out.push_back(*p);
+        out.push_back(string[i]);
     }
     return out;
 }
 
 const char* string_of(const char* name) {
-    const char* value = tigetstr(name);
-    return present(value) ? value : nullptr;
+    return g_loaded ? entry().string(name) : nullptr;
 }
 
 std::string with_parameter(const char* name, int value) {
     const char* string = string_of(name);
-    return string == nullptr ? std::string() : without_padding(tiparm(string, value));
+    return string == nullptr ? std::string() : without_padding(tparm(string, {value}));
 }
 
 bool has_flag(const char* name) {
-    return tigetflag(name) > 0;
+    return g_loaded && entry().flag(name);
 }
 
 }  // namespace
@@ -57,14 +53,17 @@ std::string load_terminfo(const char* type) {
         return "TERM is not set, so the type of this terminal is unknown";
     }
     const std::string name = type;
-    int status = 0;
-    if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-        if (status == 0) {
-            return "the terminal type '" + name +
-                   "' has no terminfo entry (set TERM to the terminal's type)";
-        }
+    const Terminfo::Problem problem = entry().load(name);
+    // A generic type (unknown, network) or a hardcopy terminal is no screen, as curses holds.
+    if (problem == Terminfo::Problem::kNoEntry ||
+        (problem == Terminfo::Problem::kNone && (entry().flag("gn") || entry().flag("hc")))) {
+        return "the terminal type '" + name +
+               "' has no terminfo entry (set TERM to the terminal's type)";
+    }
+    if (problem == Terminfo::Problem::kNoDatabase) {
         return "no terminfo database was found for the terminal type '" + name + "'";
     }
+    g_loaded = true;
     if (string_of("cup") == nullptr) {
         release_terminfo();
         return "the terminal type '" + name + "' cannot place the cursor";
@@ -73,23 +72,24 @@ std::string load_terminfo(const char* type) {
 }
 
 void release_terminfo() {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    cur_term = nullptr;
+    g_loaded = false;
+    entry() = Terminfo();
 }
 
 std::string capability(const char* name) {
-    return without_padding(string_of(name));
+    const char* string = string_of(name);
+    return string == nullptr ? std::string() : without_padding(string);
 }
 
 int capability_number(const char* name, int fallback) {
-    const int value = tigetnum(name);
+    const int value = g_loaded ? entry().number(name) : -1;
     return value > 0 ? value : fallback;
 }
 
 std::string cursor_move(int line, int column) {
     const char* cup = string_of("cup");
     if (cup == nullptr) return {};
-    return without_padding(tiparm(cup, line, column));
+    return without_padding(tparm(cup, {line, column}));
 }
 
 ScreenStrings screen_strings(bool utf8) {
@@ -99,7 +99,7 @@ ScreenStrings screen_strings(bool utf8) {
     s.eat_newline = has_flag("xenl");
     s.move_in_attributes = has_flag("msgr");
 
-    const int colours = tigetnum("colors");
+    const int colours = capability_number("colors", 0);
     const bool ansi = string_of("setaf") != nullptr && string_of("setab") != nullptr;
     // The older setf/setb count colours in the PC's own order, blue in the low bit.
     const bool pc_order = !ansi && string_of("setf") != nullptr && string_of("setb") != nullptr;

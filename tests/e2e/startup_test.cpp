@@ -226,5 +226,44 @@ INSTANTIATE_TEST_SUITE_P(Redirections, NoTerminal,
                                            NoTerminalCase{"Neither", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TermCase {
+    const char* name;
+    const char* term;  // null: TERM unset
+    const char* said;  // what standard error names
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTerminal : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(UnusableTerminal, SaysWhyAndLeavesTheTerminalAlone) {
+    const TermCase& c = GetParam();
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtyOptions options = editor_options(dir, "data.bin");
+    std::erase_if(options.env, [](const std::string& v) { return v.rfind("TERM=", 0) == 0; });
+    if (c.term != nullptr) options.env.push_back(std::string("TERM=") + c.term);
+    PtySession s(options);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited_with(1)) << status->describe();
+    EXPECT_NE(s.stderr_text().find(c.said), std::string::npos) << s.stderr_text();
+    EXPECT_EQ(s.stderr_text().find('\n'), s.stderr_text().size() - 1)
+        << "one line: " << s.stderr_text();
+    EXPECT_EQ(s.screen().alt_screen_entries(), 0);
+    EXPECT_TRUE(same_modes(s.termios_before(), s.termios_now()));
+    EXPECT_EQ(read_file(dir.file("data.bin")), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UnusableTerminal,
+    ::testing::Values(TermCase{"Unset", nullptr, "TERM is not set"},
+                      TermCase{"NoEntry", "no-such-terminal", "'no-such-terminal' has no terminfo"},
+                      TermCase{"Generic", "unknown", "'unknown' has no terminfo"},
+                      TermCase{"CannotPlaceTheCursor", "dumb", "'dumb' cannot place the cursor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace e2e
