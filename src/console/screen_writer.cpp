@@ -180,22 +180,21 @@ void ScreenWriter::append_number(int value) {
     append(std::string_view(out, count));
 }
 
-bool ScreenWriter::erases_rest(int line, int column) const {
-    if (strings_.erase_line.empty()) return false;
+int ScreenWriter::erasable_from(int line) const {
+    if (strings_.erase_line.empty()) return kColumns;
     // An erase paints the whole rest of the terminal's line, so only where that is the grid's.
-    if (strings_.colour && (!strings_.erase_in_background || columns_ != kColumns)) return false;
-    const Cell* row_cells = &want_[static_cast<std::size_t>(line * kColumns)];
-    const Cell* mirror = &shown_[static_cast<std::size_t>(line * kColumns)];
-    const std::uint8_t background = row_cells[column].bg;
-    std::size_t changed = 0;
-    for (int c = column; c < kColumns; ++c) {
-        const Cell& cell = row_cells[c];
-        // An erased cell shows the ordinary blank, not the no-break space.
-        if (glyphs_[cell.code].look != glyphs_[' '].look) return false;
-        if (strings_.colour && cell.bg != background) return false;
-        if (!looks_same(mirror[c], cell)) ++changed;
+    if (strings_.colour && (!strings_.erase_in_background || columns_ != kColumns)) {
+        return kColumns;
     }
-    return changed > strings_.erase_line.size();
+    const Cell* row_cells = &want_[static_cast<std::size_t>(line * kColumns)];
+    const std::uint8_t background = row_cells[kColumns - 1].bg;
+    int from = kColumns;
+    // An erased cell shows the ordinary blank, not the no-break space.
+    while (from > 0 && glyphs_[row_cells[from - 1].code].look == glyphs_[' '].look &&
+           (!strings_.colour || row_cells[from - 1].bg == background)) {
+        --from;
+    }
+    return from;
 }
 
 void ScreenWriter::clear_screen() {
@@ -472,7 +471,7 @@ int ScreenWriter::deferred_run(int line, int column) const {
     bool blank = true;
     while (end < kColumns) {
         const std::size_t i = base + static_cast<std::size_t>(end);
-        if (looks_same(shown_[i], want_[i]) || !same_colours(want_[i])) break;
+        if (!changed_[i] || !same_colours(want_[i])) break;
         blank = blank && glyphs_[want_[i].code].blank;
         ++end;
     }
@@ -481,7 +480,7 @@ int ScreenWriter::deferred_run(int line, int column) const {
     // that change is in them.
     const std::size_t all = static_cast<std::size_t>(lines_shown_ * kColumns);
     std::size_t next = base + static_cast<std::size_t>(end);
-    while (next < all && looks_same(shown_[next], want_[next])) ++next;
+    while (next < all && !changed_[next]) ++next;
     if (next == all || !fits_state(want_[next])) return 0;
     std::size_t back = 0;
     if (first.bg != bg_) back += strings_.background[static_cast<std::size_t>(bg_ & 7)].size();
@@ -494,6 +493,15 @@ int ScreenWriter::deferred_run(int line, int column) const {
 
 void ScreenWriter::draw_line(int line) {
     const std::size_t base = static_cast<std::size_t>(line * kColumns);
+    // From `erasable` on the line holds only blanks in one background; how many of them, from
+    // each column on, look different now.
+    const int erasable = erasable_from(line);
+    std::array<std::uint8_t, kColumns + 1> changed_after{};
+    for (int c = kColumns - 1; c >= erasable; --c) {
+        changed_after[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
+                                      (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
+    }
     for (int column = 0; column < kColumns; ++column) {
         const std::size_t index = base + static_cast<std::size_t>(column);
         const Cell& cell = want_[index];
@@ -509,7 +517,8 @@ void ScreenWriter::draw_line(int line) {
             continue;
         }
         move_to(line, column);
-        if (erases_rest(line, column)) {
+        if (column >= erasable &&
+            changed_after[static_cast<std::size_t>(column)] > strings_.erase_line.size()) {
             // Only blanks from here on: one erase instead of writing each of them.
             set_attributes(bold_, false);
             if (strings_.colour && bg_ != cell.bg) {

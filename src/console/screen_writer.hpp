@@ -88,7 +88,7 @@ class ScreenWriter {
     bool looks_same(const Cell& shown, const Cell& want) const;
     bool fits_state(const Cell& cell) const;
     bool can_rewrite(int index) const;
-    bool erases_rest(int line, int column) const;
+    int erasable_from(int line) const;
     bool alone(std::size_t index) const;
     bool in_column(std::size_t index) const;
     int deferred_run(int line, int column) const;
