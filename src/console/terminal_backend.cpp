@@ -192,9 +192,9 @@ void TerminalBackend::State::start() {
     editor_modes = raw_modes(user_modes);
     set_editor_modes();
     // Only the character set is taken from the locale: it tells UTF-8 terminals from others.
-    // Where the locale's name says it, the locale is not loaded at all (its tables cost a
-    // quarter of a megabyte of memory and part of the start-up time). Numbers keep the decimal
-    // point of the C locale.
+    // Where the locale's name says it, the locale is not loaded at all (its tables and the
+    // conversion cache cost some 170 KiB of memory and 17 system calls). Numbers keep the
+    // decimal point of the C locale.
     const Charset charset = charset_of_locale_name(ctype_locale_name());
     if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
     utf8 = charset == Charset::kUtf8 ||
