@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Drives terminal hex editors in an 80 x 25 pseudo-terminal and measures them.
 
-Measures: terminal output per key, system calls per page move and per save (strace), idle
-system calls, start-up time to the first complete screen and peak memory. Prints one JSON
+Measures: terminal output per key (and, for morvant, the fewest bytes any writer could send for
+each screen change, bench/bytes_floor.py), system calls per page move and per save (strace),
+idle system calls, start-up time to the first complete screen and peak memory. Writes one JSON
 object with every sample; bench/report.py turns it into tables.
+
+Every program starts with every signal at its default disposition and none blocked, as from a
+shell, whatever this Python process ignores. The start-up of every editor and of the harness
+floors is measured in the same runs, interleaved, so load on the machine falls on all alike.
 """
 import argparse
 import curses
@@ -21,6 +26,9 @@ import tempfile
 import termios
 import time
 
+import bytes_floor
+import screen
+
 COLS, ROWS = 80, 25
 TERM = "xterm-256color"
 
@@ -37,19 +45,22 @@ F2, F4, F10 = cap("kf2"), cap("kf4"), cap("kf10")
 # How each editor is driven: its own keys for the same actions. rows: data rows one page shows.
 # type_pre/type_post: keys around the typed digits that only switch a mode (not counted).
 # save: the keys of one save of the typed byte, or None when the editor cannot save without
-# leaving. quit_keys: leaving without saving after edits. marker: text of the screen's last row,
-# which curses draws last, so its arrival marks the first complete screen.
+# leaving; save_at: which of them writes the file. quit_keys: leaving without saving after
+# edits. marker: text of the screen's last row, which curses draws last: once it has come, the
+# output is read until it settles, and the first complete screen is found in what was read.
 EDITORS = {
     # After 64 Right morvant's cursor stands on the blank between two pairs, where a digit is
     # refused: one more Right puts it on a digit.
     # Its page moves ask to save edits first: a PgUp on page 0 answered n gives them up.
     "morvant": dict(rows=16, pgdn=PGDN, pgup=PGUP, type_pre=[RIGHT],
                     type_post=[PGUP, b"n", b"\r"],
-                    quit_keys=[F10, b"n", b"\r"], save=[F2], jump=True, marker=rb"F10-exit"),
+                    quit_keys=[F10, b"n", b"\r"], save=[F2], save_at=0, jump=True,
+                    marker=rb"F10-exit"),
     "hexedit": dict(rows=24, pgdn=PGDN, pgup=PGUP, type_pre=[], type_post=[],
-                    quit_keys=[b"\x03"], save=[F2], jump=False, marker=rb"--0x0/0x"),
+                    quit_keys=[b"\x03"], save=[F2], save_at=0, jump=False,
+                    marker=rb"--0x0/0x"),
     "bvi": dict(rows=24, pgdn=b"\x06", pgup=b"\x02", type_pre=[b"R"], type_post=[b"\x1b"],
-                quit_keys=[b":q!\r"], save=[b"\x1b", b":w!\r", b"R"], jump=False,
+                quit_keys=[b":q!\r"], save=[b"\x1b", b":w!\r", b"R"], save_at=1, jump=False,
                 marker=rb"\\[0-7]{3}"),
     "dhex": dict(rows=23, pgdn=PGDN, pgup=PGUP, type_pre=[], type_post=[],
                  quit_keys=[F10, b"n"], save=None, jump=False, marker=rb"Quit"),
@@ -82,8 +93,14 @@ KEYEND:1b 4f 46
 """
 
 
+# Every signal a program can catch or ignore: a child starts with all of them at their
+# defaults, as it would from a shell (Python ignores SIGPIPE and SIGXFSZ itself).
+DEFAULT_SIGNALS = [sig for sig in signal.Signals if sig not in (signal.SIGKILL, signal.SIGSTOP)]
+
+
 class Pty:
-    """One program on the slave side of a new 80 x 25 pseudo-terminal."""
+    """One program on the slave side of a new 80 x 25 pseudo-terminal. Every read from the
+    master is kept with the time it returned."""
 
     def __init__(self, argv, env):
         self.master, slave = os.openpty()
@@ -93,11 +110,22 @@ class Pty:
         self.started = time.monotonic()
         # A new session whose first opened terminal becomes its controlling terminal.
         self.pid = os.posix_spawnp(
-            argv[0], argv, env, setsid=True,
+            argv[0], argv, env, setsid=True, setsigdef=DEFAULT_SIGNALS, setsigmask=[],
             file_actions=[(os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
                           (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)])
         self.output = bytearray()
+        self.chunks = []  # (time the read returned, bytes)
         self.status = None
+
+    def _read(self):
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:
+            return None
+        if chunk:
+            self.chunks.append((time.monotonic(), chunk))
+            self.output += chunk
+        return chunk
 
     def read_quiet(self, quiet, first_timeout):
         """Reads until `quiet` seconds pass without output (after the first byte, which may
@@ -113,15 +141,11 @@ class Pty:
             ready, _, _ = select.select([self.master], [], [], limit - now)
             if not ready:
                 continue
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                break
+            chunk = self._read()
             if not chunk:
                 break
-            last = time.monotonic()
+            last = self.chunks[-1][0]
             got += chunk
-        self.output += got
         return bytes(got), last
 
     def read_until(self, marker, timeout):
@@ -133,20 +157,15 @@ class Pty:
         while not pattern.search(got):
             left = deadline - time.monotonic()
             if left <= 0:
-                self.output += got
                 return None
             ready, _, _ = select.select([self.master], [], [], left)
             if not ready:
                 continue
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return None
+            chunk = self._read()
             if not chunk:
                 return None
             got += chunk
-        self.output += got
-        return time.monotonic()
+        return self.chunks[-1][0]
 
     def send(self, data, quiet=0.04, first_timeout=0.5):
         os.write(self.master, data)
@@ -205,28 +224,120 @@ def start(name, args, path, home):
     return pty
 
 
-def key_phases(name, args, path, home):
-    """Bytes written to the terminal per key, phase by phase."""
+# The palette entries xterm-256color shows the PC colours with.
+BLACK, BLUE, CYAN, MAGENTA, BROWN, LIGHT_GREY = 16, 19, 37, 127, 130, 145
+LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def cp437_glyph(byte):
+    if byte < 32:
+        return LOW_GLYPHS[byte]
+    if byte == 0x7F:
+        return "⌂"
+    return bytes([byte]).decode("cp437")
+
+
+def described_rows(content, page):
+    """The 16 data rows of morvant's screen showing page `page` of `content`, as 16 * 80
+    (glyph, fg, bg) cells; a full block's background may be light grey or its own colour."""
+    cells = []
+    base = page * 256
+    for r in range(16):
+        row = [(" ", None, LIGHT_GREY)] * COLS
+        def put(col, text, fg):
+            for i, ch in enumerate(text):
+                row[col - 1 + i] = (ch, fg, LIGHT_GREY)
+        put(1, "│HEX:", BROWN)
+        put(6, f"{base // 16 + r:06X}0", BLACK)
+        put(13, "│", BROWN)
+        put(63, "│", BROWN)
+        put(80, "│", BROWN)
+        for k in range(16):
+            at = base + 16 * r + k
+            present = at < len(content)
+            byte = content[at] if present else 0
+            put(15 + 3 * k, f"{byte:02X}", BLACK)
+            if not present:
+                row[63 + k] = ("█", MAGENTA, LIGHT_GREY)
+            elif 7 <= byte <= 13:
+                row[63 + k] = (chr(byte + 64), BLACK, CYAN)
+            else:
+                row[63 + k] = (cp437_glyph(byte), BLACK, LIGHT_GREY)
+        cells += row
+    return cells
+
+
+def undescribed_cells(shown, content, page):
+    """How many cells of the data rows (screen rows 3..18) differ from the description."""
+    wanted = described_rows(content, page)
+    wrong = 0
+    for (glyph, fg, bg), (want_glyph, want_fg, want_bg) in zip(shown[2 * COLS:18 * COLS], wanted):
+        block_background = want_glyph == "█" and bg == want_fg
+        if glyph != want_glyph or (bg != want_bg and not block_background):
+            wrong += 1
+        elif want_fg is not None and glyph not in (" ", "\u00a0") and fg != want_fg:
+            wrong += 1
+    return wrong
+
+
+def key_phases(name, args, path, home, floors=False):
+    """Bytes written to the terminal per key, phase by phase; with `floors`, also the fewest
+    bytes any writer could send for each screen change, and for page moves the cells that do
+    not show the page as described."""
     ed = EDITORS[name]
+    with open(path, "rb") as f:
+        content = f.read()
     pty = start(name, args, path, home)
+    terminal = screen.Terminal() if floors else None
+    if terminal:
+        terminal.feed(pty.output)
     rng = random.Random(5)
     phases = [("Right", [RIGHT] * 64), ("Down", [DOWN] * 32),
               ("hex digit", [rng.choice(b"0123456789ABCDEF").to_bytes(1, "big") for _ in range(64)]),
               ("PgDn", [ed["pgdn"]] * 20), ("PgUp", [ed["pgup"]] * 20)]
-    result = {}
+    result, floor, wrong, below = {}, {}, {}, {}
+    page = 0
     for phase, keys in phases:
         if phase == "hex digit":
             for key in ed["type_pre"]:
-                pty.send(key)
-        total = sum(len(pty.send(key)) for key in keys)
+                feed(terminal, pty.send(key))
+        total = floor_total = 0
+        before = terminal.snapshot() if terminal else None
+        for key in keys:
+            output = pty.send(key)
+            total += len(output)
+            if terminal:
+                terminal.feed(output)
+                after = terminal.snapshot()
+                key_floor = bytes_floor.floor_bytes(bytes_floor.Change(
+                    before[0], after[0], before[1], after[1], before[2]))
+                floor_total += key_floor
+                # A writer that beats the floor does something the model leaves out.
+                if key_floor > len(output):
+                    below[phase] = below.get(phase, 0) + 1
+                if phase in ("PgDn", "PgUp"):
+                    page += 1 if phase == "PgDn" else -1
+                    wrong[phase] = wrong.get(phase, 0) + undescribed_cells(after[0], content, page)
+                before = after
         if phase == "hex digit":
             for key in ed["type_post"]:
-                pty.send(key, first_timeout=2.0)
+                feed(terminal, pty.send(key, first_timeout=2.0))
         result[phase] = total / len(keys)
+        if terminal:
+            floor[phase] = floor_total / len(keys)
     for key in ed["quit_keys"]:
         pty.send(key, first_timeout=1.0)
     pty.finish()
+    if floors:
+        result["floor"] = floor
+        result["undescribed"] = wrong
+        result["below_floor"] = below
     return result
+
+
+def feed(terminal, output):
+    if terminal:
+        terminal.feed(output)
 
 
 STRACE_LINE = re.compile(r"^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
@@ -286,6 +397,16 @@ class Strace:
         self.proc.communicate(timeout=10)
 
 
+def wait_written(path, mtime_ns, timeout=5.0):
+    """Polls until the file `path` has been modified after `mtime_ns`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.stat(path).st_mtime_ns != mtime_ns:
+            return True
+        time.sleep(0.001)
+    return False
+
+
 def syscalls(name, args, path, home, work):
     ed = EDITORS[name]
     out = {}
@@ -311,8 +432,15 @@ def syscalls(name, args, path, home, work):
         for i in range(20):
             pty.send(b"4", quiet=0.06)
             pty.send(b"0123456789ABCDEF"[i % 16:i % 16 + 1], quiet=0.06)
-            for key in ed["save"]:
-                pty.send(key, quiet=0.08, first_timeout=2.0)
+            saved = os.stat(path).st_mtime_ns
+            for k, key in enumerate(ed["save"]):
+                if k != ed["save_at"]:
+                    pty.send(key, quiet=0.08, first_timeout=2.0)
+                    continue
+                # The save is done when the file has been written.
+                os.write(pty.master, key)
+                wait_written(path, saved)
+                pty.read_quiet(0.02, 0.02)
         tracer.stop()
         counts = strace_counts(log, os.path.abspath(path))
         out["save"] = {k: v / 20 for k, v in counts.items()}
@@ -324,14 +452,39 @@ def syscalls(name, args, path, home, work):
     return out
 
 
+def first_complete_screen(pty):
+    """The time of the read after which the terminal first showed the screen it shows once the
+    output has settled (every cell, its colours and the cursor), or None."""
+    final = screen.Terminal()
+    for _, chunk in pty.chunks:
+        final.feed(chunk)
+    wanted = final.cells(), final.cursor()
+    replay = screen.Terminal()
+    for when, chunk in pty.chunks:
+        replay.feed(chunk)
+        if (replay.cells(), replay.cursor()) == wanted:
+            return when
+    return None
+
+
+FLOORS = {"floor": "floor", "floor (static)": "floor_static"}
+
+
 def startup(name, args, path, home, jump_to=None):
-    """Time to the last byte of the first screen, and peak memory before quitting."""
-    argv = [args.floor] if name == "floor" else editor_argv(name, args, path)
-    marker = rb"row 25" if name == "floor" else EDITORS[name]["marker"]
+    """Time to the first complete screen, and peak memory before quitting."""
+    if name in FLOORS:
+        argv = [os.path.join(args.programs, FLOORS[name])]
+        marker = rb"row 25"
+    else:
+        argv = editor_argv(name, args, path)
+        marker = EDITORS[name]["marker"]
     pty = Pty(argv, editor_env(home))
     last = pty.read_until(marker, 20.0)
-    result = dict(ms=None if last is None else (last - pty.started) * 1000.0)
+    # The screen has settled when no more output comes; the first complete screen is the
+    # earliest read after which the terminal showed that screen.
     pty.read_quiet(0.3, 0.3)
+    complete = first_complete_screen(pty) if last is not None else None
+    result = dict(ms=None if complete is None else (complete - pty.started) * 1000.0)
     if jump_to is not None and last is not None:
         pty.send(F4, quiet=0.1)
         pty.send(str(jump_to).encode(), quiet=0.1)
@@ -340,7 +493,7 @@ def startup(name, args, path, home, jump_to=None):
         _, done = pty.read_quiet(0.3, 5.0)
         result["jump_ms"] = None if done is None else (done - sent) * 1000.0
     result["hwm_kib"] = vm_hwm_kib(pty.pid) if pty.alive() else None
-    if name == "floor":
+    if name in FLOORS:
         os.write(pty.master, b"q")
     else:
         for key in EDITORS[name]["quit_keys"][:1]:
@@ -378,17 +531,26 @@ def fresh_random(files, work):
     return path
 
 
+SIZES = ("4 KiB", "100 MiB", "2 GiB", "5 GiB")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--morvant")
-    parser.add_argument("--floor", required=True)
+    parser.add_argument("--programs", required=True,
+                        help="the folder of the bench programs (floor, floor_static)")
     parser.add_argument("--editors", default="morvant,hexedit,bvi,dhex")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default=",".join(SIZES))
     parser.add_argument("--out", required=True)
     parser.add_argument("--measures", default="keys,syscalls,startup")
     args = parser.parse_args()
+    args.programs = os.path.abspath(args.programs)
+    if args.morvant:
+        args.morvant = os.path.abspath(args.morvant)
 
     editors = [e for e in args.editors.split(",") if e]
+    sizes = [size for size in args.sizes.split(",") if size]
     work = tempfile.mkdtemp(prefix="morvant-bench-")
     home = os.path.join(work, "home")
     os.makedirs(home)
@@ -397,31 +559,43 @@ def main():
     here = os.getcwd()
     os.chdir(work)
     files = make_files(work)
-    data = dict(editors=editors, runs=args.runs, keys={}, syscalls={}, startup={})
+    # Output per key and system calls come out the same in every run; three runs show it.
+    steady_runs = min(args.runs, 3)
+    data = dict(editors=editors, runs=args.runs, steady_runs=steady_runs, sizes=sizes, keys={},
+                syscalls={}, startup={})
     measures = args.measures.split(",")
     try:
         for name in editors:
             if "keys" in measures:
                 print(f"  {name}: output per key", file=sys.stderr, flush=True)
-                data["keys"][name] = [key_phases(name, args, fresh_random(files, work), home)
-                                      for _ in range(args.runs)]
+                data["keys"][name] = [
+                    key_phases(name, args, fresh_random(files, work), home,
+                               floors=name == "morvant" and run == 0)
+                    for run in range(steady_runs)]
             if "syscalls" in measures:
                 print(f"  {name}: system calls", file=sys.stderr, flush=True)
                 data["syscalls"][name] = [
                     syscalls(name, args, fresh_random(files, work), home, work)
-                    for _ in range(args.runs)]
-        for name in ["floor"] + editors if "startup" in measures else []:
-            print(f"  {name}: start-up", file=sys.stderr, flush=True)
-            data["startup"][name] = {}
-            for label in ("4 KiB", "100 MiB", "2 GiB", "5 GiB"):
-                data["startup"][name][label] = [startup(name, args, files[label], home)
-                                                for _ in range(args.runs)]
-                if name == "floor":
-                    break
-            if name != "floor" and EDITORS[name]["jump"]:
-                data["startup"][name]["2 GiB, jump to its last page"] = [
-                    startup(name, args, files["2 GiB"], home, jump_to=(2 << 30) - 1)
-                    for _ in range(args.runs)]
+                    for _ in range(steady_runs)]
+        if "startup" in measures:
+            programs = list(FLOORS) + editors
+            for name in programs:
+                data["startup"][name] = {size: [] for size in sizes}
+            if "morvant" in editors:
+                data["startup"]["morvant"]["2 GiB, jump to its last page"] = []
+            for run in range(args.runs):
+                print(f"  start-up, run {run + 1} of {args.runs}", file=sys.stderr, flush=True)
+                # Each run starts with another program, so none is always first after a pause.
+                order = programs[run % len(programs):] + programs[:run % len(programs)]
+                for size in sizes:
+                    for name in order:
+                        if name in FLOORS and size != sizes[0]:
+                            continue  # a floor reads no file: once per run is enough
+                        data["startup"][name][size].append(
+                            startup(name, args, files[size], home))
+                if "morvant" in editors:
+                    data["startup"]["morvant"]["2 GiB, jump to its last page"].append(
+                        startup("morvant", args, files["2 GiB"], home, jump_to=(2 << 30) - 1))
     finally:
         os.chdir(here)
         subprocess.run(["rm", "-rf", work])

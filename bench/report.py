@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Writes bench/RESULTS.md from the measurements of ptybench.py and the soak."""
+"""Writes the benchmark report (RESULTS.md) from the measurements of ptybench.py and the soak."""
 import argparse
 import json
 
 from ptybench import EDITORS, median
 
-SIZES = ("4 KiB", "100 MiB", "2 GiB", "5 GiB")
+PHASES = ("Right", "Down", "hex digit", "PgDn", "PgUp")
+# The least a blocking editor can do for each figure of section 2: read the key, read the page
+# (one read), write the update (one write); a save of one typed byte: three keys read, two
+# echoes written, one write to the file and one sync; nothing while waiting.
+SYSCALL_LIMITS = ("3", "1", "1", "7", "1", "1", "0")
 
 
 def spread(values, fmt="{:.0f}"):
@@ -26,25 +30,81 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
+def paired_ratios(mine, theirs, key):
+    """The ratio of two programs' figures run by run (they ran side by side in each run)."""
+    return [a[key] / b[key] for a, b in zip(mine, theirs)
+            if a.get(key) is not None and b.get(key)]
+
+
+MODEL = """\
+The floor of bytes per key is the fewest bytes that any writer of the model below could send
+for the screen change the editor made at that key, worked out for each key from the terminal's
+cells before and after it (bench/bytes_floor.py, a dynamic programme; the screens come from
+libvterm fed with the editor's output) and averaged like the measured figure. The page moves
+are also checked against the pages' bytes: every cell of the 16 data rows must show the page
+as described (row label, hex pairs, code page 437 glyphs, the cyan control letters, the
+magenta blocks, in their VGA colours); a full block may stand on a background of its own
+colour. The model:
+- every cell that looks different afterwards is written once, as its glyph in UTF-8, in its
+  colours; a cell looks different when its glyph or background changed, or its text colour
+  where its glyph shows one; unchanged cells may be written again to bridge a gap, in the
+  colours current then;
+- colours change by SGR in its shortest form (3x/4x, 9x/10x, 38;5;n / 48;5;n, both in one
+  sequence where both change), starting from the terminal's pen as the key found it;
+- cells are written in screen order, except that a run of cells in other colours than most,
+  or a changed cell alone between unchanged ones, may wait for a pass of its colours after the
+  others (one SGR for the pass; a column of lone cells costs a line feed and a backspace per
+  cell); the first pass steps over a waiting cell with one byte or moves over it; a pass's
+  first move is counted as the cheapest from any cell where the pass before it could end;
+- the cursor moves by the cheapest of xterm-256color's cup (ESC [ H, ESC [ n H, ESC [ n ; m H),
+  hpa, vpa, cuf, cub, cuu, cud, cuf1, cub1 (BS), ri, cr and line feeds that keep the column
+  (output processing off), and their combinations;
+- not counted as means: tab stops (the writer does not own them), REP, ECH, EL, insertions,
+  deletions and scrolling (on these keys no changed run repeats one glyph or is a shifted copy
+  of cells on the screen, and cells turn blank only one or two at a time, cheaper written than
+  erased).
+It is a floor for writers of this kind, not for every conceivable writer: one that ordered
+its passes differently might still save a few bytes, and one that owned the tab stops more.
+
+Start-up is the time from the spawn of the program to the read from the pseudo-terminal after
+which the terminal (libvterm) first shows the screen it shows once the output has settled:
+every cell, colour and the cursor, whatever order the program draws in. Peak memory is VmHWM,
+read from /proc after that. Every program starts with every signal at its default and none
+blocked. In each run every program is measured once per size, one after another, the start
+of the order moving on by one program each run, and the ratio to hexedit is taken run by run
+before its median. The harness floor is bench/floor.c, which prints a screen of the same size
+in one write and waits for a key, dynamically linked as the editors are; the physical limit is
+the same program linked statically, the least any program costs here."""
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pty", required=True)
-    parser.add_argument("--soak", required=True)
+    parser.add_argument("--soak")
     parser.add_argument("--date", required=True)
     parser.add_argument("--nproc", required=True)
+    parser.add_argument("--command", default="bench/run")
+    parser.add_argument("--seconds", type=float)
     parser.add_argument("--notes", default="")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     data = json.load(open(args.pty))
-    soak = dict(line.split() for line in open(args.soak) if len(line.split()) == 2)
+    soak = {}
+    if args.soak:
+        soak = dict(line.split() for line in open(args.soak) if len(line.split()) == 2)
     editors = data["editors"]
-    runs = data["runs"]
+    sizes = data["sizes"]
+    took = ""
+    if args.seconds is not None:
+        took = f" It took {int(args.seconds // 60)} min {int(args.seconds % 60)} s."
     lines = ["# Benchmark results", "",
-             f"Measured by `bench/run` on {args.date}, on a machine with {args.nproc} cores "
-             f"(`nproc`). Each figure is the median of {runs} runs, with the minimum and maximum "
-             "in brackets. Every editor runs in an 80 × 25 pseudo-terminal with "
-             "TERM=xterm-256color.", ""]
+             f"Measured by `{args.command}` on {args.date}, on a machine with {args.nproc} cores "
+             f"(`nproc`).{took} Start-up and memory figures are the median of {data['runs']} "
+             f"runs, output per key and system calls of {data['steady_runs']} (they come out "
+             "the same each time), with the minimum and maximum in brackets. Every editor runs "
+             "in an 80 × 25 pseudo-terminal with TERM=xterm-256color and LANG=LC_ALL=C.UTF-8.",
+             ""]
     if args.notes:
         lines += [args.notes, ""]
     goals = []
@@ -54,28 +114,48 @@ def main():
         lines += ["## 1. Terminal output per key", "",
                   "Bytes written to the terminal per key, on a 64 KiB seeded random file: 64 Right, "
                   "32 Down, 64 hex digits typed over bytes, 20 PgDn, 20 PgUp, then leaving without "
-                  "saving; the output is left to settle after each key.", "",
+                  "saving; the output is left to settle after each key. The physical limit is the "
+                  "floor of morvant's screen changes (see the end of this file).", "",
                   "| editor | Right | Down | hex digit | PgDn | PgUp | rows shown | PgDn per shown row |",
                   "|---|---|---|---|---|---|---|---|"]
         per_row = {}
         for name in editors:
             samples = keys.get(name, [])
             rows = EDITORS[name]["rows"]
-            cells = [spread([s[p] for s in samples]) for p in
-                     ("Right", "Down", "hex digit", "PgDn", "PgUp")]
+            cells = [spread([s[p] for s in samples]) for p in PHASES]
             per_row[name] = med([s["PgDn"] / rows for s in samples])
             lines.append(f"| {name} | " + " | ".join(cells) +
                          f" | {rows} | {spread([s['PgDn'] / rows for s in samples])} |")
+        floor = next((s["floor"] for s in keys.get("morvant", []) if "floor" in s), None)
+        wrong = next((s["undescribed"] for s in keys.get("morvant", []) if "floor" in s), None)
+        below = next((s["below_floor"] for s in keys.get("morvant", []) if "floor" in s), {})
+        if floor:
+            lines.append("| harness floor | 0 | 0 | 0 | 0 | 0 | | |")
+            lines.append("| physical limit (floor of morvant's changes) | " +
+                         " | ".join(f"{floor[p]:.0f}" for p in PHASES) +
+                         f" | 16 | {floor['PgDn'] / 16:.0f} |")
         lines.append("")
+        if floor:
+            fewer = sum(below.values())
+            lines += [f"Keys on which morvant sent fewer bytes than the floor: {fewer}"
+                      + (" (the model misses a means it used)." if fewer else "."), ""]
         if "morvant" in keys:
             m = keys["morvant"]
             move = max(med([s["Right"] for s in m]), med([s["Down"] for s in m]))
             digit = med([s["hex digit"] for s in m])
             pgdn = med([s["PgDn"] for s in m])
             peers = [per_row[n] for n in editors if n != "morvant" and per_row.get(n) is not None]
+            beside = f" (floor {floor['PgDn']:.0f})" if floor else ""
             goals.append(("at most 35 bytes per cursor move", f"{move:.0f}", verdict(move <= 35)))
             goals.append(("at most 35 bytes per typed digit", f"{digit:.0f}", verdict(digit <= 35)))
-            goals.append(("at most 1,300 bytes per PgDn", f"{pgdn:.0f}", verdict(pgdn <= 1300)))
+            goals.append(("at most 1,600 bytes per PgDn (16 rows)", f"{pgdn:.0f}{beside}",
+                          verdict(pgdn <= 1600)))
+            goals.append(("at most 1,300 bytes per PgDn", f"{pgdn:.0f}{beside}",
+                          verdict(pgdn <= 1300)))
+            if wrong is not None:
+                count = sum(wrong.values())
+                goals.append(("every data cell shown as described after each PgDn and PgUp",
+                              f"{count} cells differ", verdict(count == 0)))
             if peers:
                 goals.append(("fewer bytes per shown row on PgDn than every peer",
                               f"{per_row['morvant']:.0f} vs best peer {min(peers):.0f}",
@@ -88,7 +168,9 @@ def main():
                   "then the editor's save), and around 3 s of waiting for a key. Per PgDn and per "
                   "save: all system calls, the reads of the file, the write() calls to the "
                   "terminal (one PgDn is one screen update), the writes to the file and the "
-                  "fsync/fdatasync calls.", "",
+                  "fsync/fdatasync calls. The physical limit: a PgDn reads its key and the page "
+                  "and writes the update; a save reads its three keys, writes two echoes, the "
+                  "byte and one sync.", "",
                   "| editor | calls per PgDn | file reads per PgDn | terminal writes per PgDn | "
                   "calls per save | file writes per save | syncs per save | calls while idle (3 s) |",
                   "|---|---|---|---|---|---|---|---|"]
@@ -105,6 +187,8 @@ def main():
                          f"{spread([s['pgdn']['tty_writes'] for s in samples], f1)} | "
                          + " | ".join(save_cells) +
                          f" | {spread([s['idle'] for s in samples])} |")
+        lines.append("| harness floor | 0 | 0 | 0 | 0 | 0 | 0 | 0 |")
+        lines.append("| physical limit | " + " | ".join(SYSCALL_LIMITS) + " |")
         lines.append("")
         if "morvant" in calls:
             m = calls["morvant"]
@@ -123,56 +207,63 @@ def main():
 
     start = data["startup"]
     if start:
-        floor = med([s["ms"] for s in start["floor"]["4 KiB"]])
+        first = sizes[0]
+        floor_ms = med([s["ms"] for s in start["floor"][first]])
         lines += ["## 3. Start-up", "",
-                  "Time from starting the program to the arrival of its first complete screen "
-                  "(the text of the screen's last row, which curses draws last: morvant's and "
-                  "dhex's key bars, hexedit's status line, bvi's byte line), in milliseconds, "
-                  "and the ratio to "
-                  "morvant's median in the same run. Sparse files made with truncate. The harness "
-                  f"floor, a trivial program that prints one screen and waits, takes "
-                  f"{spread([s['ms'] for s in start['floor']['4 KiB']], '{:.1f}')} ms.", "",
-                  "| editor | " + " | ".join(SIZES) + " |", "|---|" + "---|" * len(SIZES)]
-        morvant_ms = {size: med([s["ms"] for s in start.get("morvant", {}).get(size, [])])
-                      for size in SIZES}
-        for name in editors:
-            cells = []
-            for size in SIZES:
-                samples = start.get(name, {}).get(size, [])
-                cell = spread([s["ms"] for s in samples], "{:.1f}")
-                m = med([s["ms"] for s in samples])
-                if name != "morvant" and m is not None and morvant_ms.get(size):
-                    cell += f", ×{m / morvant_ms[size]:.2f}"
-                cells.append(cell)
-            lines.append(f"| {name} | " + " | ".join(cells) + " |")
-        lines += ["", "Peak memory (VmHWM, read from /proc just before leaving), in MiB:", "",
-                  "| editor | " + " | ".join(SIZES) + " |", "|---|" + "---|" * len(SIZES)]
-        mib = "{:.2f}"
-        lines.append("| floor | " + spread([s["hwm_kib"] / 1024 for s in start["floor"]["4 KiB"]],
-                                             mib) + " | | | |")
-        for name in editors:
-            cells = []
-            for size in SIZES:
-                samples = start.get(name, {}).get(size, [])
-                cells.append(spread([s["hwm_kib"] / 1024 if s["hwm_kib"] else None
-                                     for s in samples], mib))
-            lines.append(f"| {name} | " + " | ".join(cells) + " |")
+                  "Time from starting the program to its first complete screen, in milliseconds "
+                  "(see the end of this file), on a 4 KiB seeded random file and sparse files "
+                  "made with truncate; for morvant also its ratio to hexedit, taken run by run.",
+                  "", "| program | " + " | ".join(sizes) + " |", "|---|" + "---|" * len(sizes)]
+        floors = [("harness floor (floor.c, dynamic)", "floor"),
+                  ("physical limit (floor.c, static)", "floor (static)")]
+
+        def table(key, fmt, scale=1.0):
+            rows = []
+            for label, name in floors:
+                cells = [spread([s[key] / scale for s in start[name][first]], fmt)]
+                rows.append(f"| {label} | " + " | ".join(cells + [""] * (len(sizes) - 1)) + " |")
+            for name in editors:
+                cells = []
+                for size in sizes:
+                    samples = start.get(name, {}).get(size, [])
+                    cell = spread([s[key] / scale if s[key] is not None else None
+                                   for s in samples], fmt)
+                    if name == "morvant" and "hexedit" in start:
+                        ratios = paired_ratios(samples, start["hexedit"][size], key)
+                        if ratios:
+                            cell += f", ×{median(ratios):.2f} of hexedit"
+                    cells.append(cell)
+                rows.append(f"| {name} | " + " | ".join(cells) + " |")
+            return rows
+
+        lines += table("ms", "{:.2f}")
+        lines += ["", "Peak memory (VmHWM, read from /proc after the first complete screen), "
+                  "in MiB:", "", "| program | " + " | ".join(sizes) + " |",
+                  "|---|" + "---|" * len(sizes)]
+        lines += table("hwm_kib", "{:.2f}", 1024.0)
         jump = start.get("morvant", {}).get("2 GiB, jump to its last page")
         if jump:
             lines += ["", "morvant, 2 GiB file, F4 and the address 2147483647 (the last page): "
                       f"the new page is complete {spread([s['jump_ms'] for s in jump], '{:.1f}')} ms "
                       "after the Enter; peak memory afterwards "
-                      f"{spread([s['hwm_kib'] / 1024 for s in jump], mib)} MiB."]
+                      f"{spread([s['hwm_kib'] / 1024 for s in jump], '{:.2f}')} MiB."]
         lines.append("")
         if "morvant" in start:
-            worst = max(v for v in morvant_ms.values() if v is not None)
-            peak = max(s["hwm_kib"] for size in start["morvant"] for s in start["morvant"][size]
-                       if s["hwm_kib"]) / 1024
+            mine = start["morvant"]
+            worst = max(med([s["ms"] for s in mine[size]]) for size in sizes)
+            peak = max(s["hwm_kib"] for size in sizes for s in mine[size] if s["hwm_kib"]) / 1024
             goals += [("start-up within 2 ms of the harness floor at every size",
-                       f"worst median {worst:.1f} ms vs floor {floor:.1f} ms",
-                       verdict(worst - floor <= 2)),
+                       f"worst median {worst:.2f} ms vs floor {floor_ms:.2f} ms",
+                       verdict(worst - floor_ms <= 2)),
                       ("peak memory at most 2.5 MiB at every size", f"{peak:.2f} MiB",
                        verdict(peak <= 2.5))]
+            if "hexedit" in start:
+                for key, what in (("ms", "first screen"), ("hwm_kib", "peak memory")):
+                    ratios = {size: median(paired_ratios(mine[size], start["hexedit"][size], key))
+                              for size in sizes}
+                    size, ratio = max(ratios.items(), key=lambda item: item[1])
+                    goals.append((f"{what} at most 1.0 × hexedit's at every size",
+                                  f"worst ×{ratio:.2f} ({size})", verdict(ratio <= 1.0)))
 
     if soak:
         growth = float(soak["growth_percent"])
@@ -191,7 +282,7 @@ def main():
 
     lines += ["## Goals", "", "| goal | morvant | |", "|---|---|---|"]
     lines += [f"| {g} | {v} | {ok} |" for g, v, ok in goals]
-    lines.append("")
+    lines += ["", "## How the figures are taken", "", MODEL, ""]
     with open(args.out, "w") as out:
         out.write("\n".join(lines))
 

@@ -1,7 +1,6 @@
 // The program entry: the command line, the usage text, and the editor in the terminal.
 #include <unistd.h>
 
-#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -32,10 +31,6 @@ int main(int argc, char** argv) {
     // A write past the file size limit must fail with EFBIG, which a save reports and undoes,
     // rather than end the editor with the edits lost and the terminal raw.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Only the character set is taken from the environment: it tells UTF-8 from other
-    // terminals. Numbers keep the decimal point of the C locale, and the other categories
-    // would only cost start-up time.
-    std::setlocale(LC_CTYPE, "");
     int status = 0;
     std::string note;
     try {

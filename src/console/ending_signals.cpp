@@ -44,7 +44,9 @@ void on_ending(int signal) {
     const int fd = g_wake_fd;
     if (fd >= 0) {
         const char byte = kEnded;
-        (void)::write(fd, &byte, 1);
+        // A full pipe already holds a wake-up: the byte lost is not missed.
+        if (::write(fd, &byte, 1) < 0) {
+        }
     }
     errno = saved_errno;
 }

@@ -1,6 +1,9 @@
 // The screen diff and its cost model. A blank shows no text colour, so a blank matches a blank
 // of any text colour and is written in whatever colour is current; a cursor move is the
-// cheapest of writing the skipped cells again, moving right, a new line, and cup.
+// cheapest of cup, writing the skipped cells again, and a few line feeds, a return, steps left,
+// a move right or to a column. Short runs of cells in other colours than their neighbours are
+// drawn last, in a pass of their own per colour, so the colours change once for all of them
+// instead of there and back at each.
 #include "console/screen_writer.hpp"
 
 #include <algorithm>
@@ -24,6 +27,21 @@ constexpr std::size_t kCellRoom = 512;
 
 // Skipped cells are written again only over short gaps; further, a move is always cheaper.
 constexpr int kMostRewritten = 12;
+// The most lines moved down, or columns moved left, one step at a time.
+constexpr int kMostSteps = 4;
+// A run of at most this many cells in other colours may wait for the pass of its colours.
+constexpr int kMostDeferred = 3;
+// The fewest lone changed cells above one another that are drawn as a column.
+constexpr int kLeastColumn = 4;
+// What the later pass is reckoned to spend on moving to a waiting run.
+constexpr std::size_t kDeferredMove = 6;
+
+constexpr std::size_t kNoWay = static_cast<std::size_t>(-1);
+
+// Decimal digits of a screen position or count (below 1000).
+std::size_t digits(int value) {
+    return value >= 100 ? 3 : value >= 10 ? 2 : 1;
+}
 
 // What a terminal without the line-drawing set shows for each letter of it.
 char line_fallback(char letter) {
@@ -130,11 +148,16 @@ bool ScreenWriter::looks_same(const Cell& shown, const Cell& want) const {
     return glyph.blank || bold_for(shown.bg) == bold_for(want.bg);
 }
 
-bool ScreenWriter::can_rewrite(const Cell& cell) const {
+bool ScreenWriter::fits_state(const Cell& cell) const {
     const Glyph& glyph = glyphs_[cell.code];
     if (acs_ != (glyph.line ? 1 : 0) || reversed_ != glyph.reversed) return false;
     if (strings_.colour) return bg_ == cell.bg && (glyph.blank || fg_ == cell.fg);
     return glyph.blank || bold_ == bold_for(cell.bg);
+}
+
+bool ScreenWriter::can_rewrite(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return looks_same(shown_[i], want_[i]) && fits_state(want_[i]);
 }
 
 void ScreenWriter::append(std::string_view bytes) {
@@ -153,20 +176,33 @@ void ScreenWriter::flush() {
     used_ = 0;
 }
 
-bool ScreenWriter::erases_rest(const Cell* row_cells, int column, const Cell* mirror) const {
-    if (strings_.erase_line.empty()) return false;
+void ScreenWriter::append_number(int value) {
+    char text[4];
+    std::size_t count = 0;
+    do {
+        text[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < sizeof text);
+    char out[4];
+    for (std::size_t i = 0; i < count; ++i) out[i] = text[count - 1 - i];
+    append(std::string_view(out, count));
+}
+
+int ScreenWriter::erasable_from(int line) const {
+    if (strings_.erase_line.empty()) return kColumns;
     // An erase paints the whole rest of the terminal's line, so only where that is the grid's.
-    if (strings_.colour && (!strings_.erase_in_background || columns_ != kColumns)) return false;
-    const std::uint8_t background = row_cells[column].bg;
-    std::size_t changed = 0;
-    for (int c = column; c < kColumns; ++c) {
-        const Cell& cell = row_cells[c];
-        // An erased cell shows the ordinary blank, not the no-break space.
-        if (glyphs_[cell.code].look != glyphs_[' '].look) return false;
-        if (strings_.colour && cell.bg != background) return false;
-        if (!looks_same(mirror[c], cell)) ++changed;
+    if (strings_.colour && (!strings_.erase_in_background || columns_ != kColumns)) {
+        return kColumns;
     }
-    return changed > strings_.erase_line.size();
+    const Cell* row_cells = &want_[static_cast<std::size_t>(line * kColumns)];
+    const std::uint8_t background = row_cells[kColumns - 1].bg;
+    int from = kColumns;
+    // An erased cell shows the ordinary blank, not the no-break space.
+    while (from > 0 && glyphs_[row_cells[from - 1].code].look == glyphs_[' '].look &&
+           (!strings_.colour || row_cells[from - 1].bg == background)) {
+        --from;
+    }
+    return from;
 }
 
 void ScreenWriter::clear_screen() {
@@ -209,68 +245,162 @@ void ScreenWriter::set_line_drawing(bool on) {
     acs_ = wanted;
 }
 
-void ScreenWriter::move_to(int line, int column, const Cell* row_cells) {
+std::size_t ScreenWriter::cup_cost(int line, int column) const {
+    if (strings_.ansi_cup) {
+        // ESC [ H home, ESC [ line H for the first column, ESC [ line ; column H elsewhere.
+        if (line == 0 && column == 0) return 3;
+        return 3 + digits(line + 1) + (column == 0 ? 0 : 1 + digits(column + 1));
+    }
+    const std::size_t index = static_cast<std::size_t>(line * kColumns + column);
+    if (index >= strings_.cursor_to.size() || strings_.cursor_to[index].empty()) return kNoWay;
+    return strings_.cursor_to[index].size();
+}
+
+void ScreenWriter::append_cup(int line, int column) {
+    if (!strings_.ansi_cup) {
+        append(strings_.cursor_to[static_cast<std::size_t>(line * kColumns + column)]);
+        return;
+    }
+    append("\x1b[");
+    if (line != 0 || column != 0) append_number(line + 1);
+    if (column != 0) {
+        append(";");
+        append_number(column + 1);
+    }
+    append("H");
+}
+
+std::size_t ScreenWriter::right_cost(int count) const {
+    if (count == 1 && !strings_.right_one.empty()) return strings_.right_one.size();
+    if (strings_.ansi_cuf) return 3 + digits(count);
+    const std::string& right = strings_.right[static_cast<std::size_t>(count)];
+    return right.empty() ? kNoWay : right.size();
+}
+
+void ScreenWriter::append_right(int count) {
+    if (count == 1 && !strings_.right_one.empty()) {
+        append(strings_.right_one);
+    } else if (strings_.ansi_cuf) {
+        append("\x1b[");
+        append_number(count);
+        append("C");
+    } else {
+        append(strings_.right[static_cast<std::size_t>(count)]);
+    }
+}
+
+std::size_t ScreenWriter::horizontal_cost(int line, int from, int to, bool& rewrite) const {
+    rewrite = false;
+    if (from == to) return 0;
+    std::size_t best = kNoWay;
+    if (to > from) {
+        best = right_cost(to - from);
+        if (want_known_ && to - from <= kMostRewritten) {
+            // The cells on the way written again as they are; one byte will do for a cell that
+            // the later pass draws.
+            std::size_t cost = 0;
+            for (int c = from; c < to && cost != kNoWay; ++c) {
+                const int index = line * kColumns + c;
+                if (placeholder_[static_cast<std::size_t>(index)]) {
+                    cost += 1;
+                } else if (can_rewrite(index)) {
+                    cost += glyphs_[want_[static_cast<std::size_t>(index)].code].length;
+                } else {
+                    cost = kNoWay;
+                }
+            }
+            if (cost < best) {
+                best = cost;
+                rewrite = true;
+            }
+        }
+    } else if (!strings_.left.empty() && from - to <= kMostSteps) {
+        best = static_cast<std::size_t>(from - to) * strings_.left.size();
+    }
+    if (strings_.ansi_hpa) {
+        // ESC [ column G, or ESC [ G for the first column.
+        const std::size_t hpa = 3 + (to == 0 ? 0 : digits(to + 1));
+        if (hpa < best) {
+            best = hpa;
+            rewrite = false;
+        }
+    }
+    return best;
+}
+
+void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
+    if (from == to) return;
+    if (rewrite) {
+        for (int c = from; c < to; ++c) {
+            const auto index = static_cast<std::size_t>(line * kColumns + c);
+            if (placeholder_[index]) {
+                append(" ");
+                shown_[index] = kUnknownCell;
+            } else {
+                const Glyph& glyph = glyphs_[want_[index].code];
+                append(std::string_view(glyph.bytes.data(), glyph.length));
+            }
+        }
+        return;
+    }
+    bool unused = false;
+    const std::size_t cost = horizontal_cost(line, from, to, unused);
+    if (to > from && cost == right_cost(to - from)) {
+        append_right(to - from);
+    } else if (to < from && !strings_.left.empty() &&
+               cost == static_cast<std::size_t>(from - to) * strings_.left.size()) {
+        for (int c = to; c < from; ++c) append(strings_.left);
+    } else {
+        append("\x1b[");
+        if (to != 0) append_number(to + 1);
+        append("G");
+    }
+}
+
+void ScreenWriter::move_to(int line, int column) {
     if (line_ == line && column_ == column) return;
     if (!strings_.move_in_attributes && (bold_ || reversed_)) set_attributes(false, false);
 
-    enum class Way { kCup, kRewrite, kRight, kReturn, kNewLine };
-    const std::string& cup = strings_.cursor_to[static_cast<std::size_t>(line * kColumns + column)];
-    Way way = Way::kCup;
-    std::size_t best = cup.empty() ? static_cast<std::size_t>(-1) : cup.size();
-    const auto consider = [&](Way candidate, std::size_t cost) {
-        if (cost < best) {
-            best = cost;
-            way = candidate;
+    // From where the cursor is, or from the start of its line: first down, then across.
+    enum class From { kCup, kHere, kReturn };
+    From way = From::kCup;
+    std::size_t best = cup_cost(line, column);
+    bool rewrite = false;
+    if (line_ >= 0 && line >= line_) {
+        const int lines_down = line - line_;
+        std::size_t down = 0;
+        if (lines_down > 0) {
+            down = strings_.down.empty() || lines_down > kMostSteps
+                       ? kNoWay
+                       : static_cast<std::size_t>(lines_down) * strings_.down.size();
         }
-    };
-    // Moving right to `column` from column 0 of the cursor's line.
-    const std::string* from_start =
-        column == 0 ? nullptr : &strings_.right[static_cast<std::size_t>(column)];
-    const bool can_return =
-        !strings_.start_of_line.empty() && (from_start == nullptr || !from_start->empty());
-    const std::size_t return_cost =
-        strings_.start_of_line.size() + (from_start == nullptr ? 0 : from_start->size());
-
-    if (line_ == line && column_ >= 0) {
-        if (column_ < column) {
-            const std::string& right = strings_.right[static_cast<std::size_t>(column - column_)];
-            if (!right.empty()) consider(Way::kRight, right.size());
-            if (row_cells != nullptr && column - column_ <= kMostRewritten) {
-                std::size_t cost = 0;
-                bool fits = true;
-                for (int c = column_; c < column && fits; ++c) {
-                    fits = can_rewrite(row_cells[c]);
-                    cost += glyphs_[row_cells[c].code].length;
-                }
-                if (fits) consider(Way::kRewrite, cost);
+        if (down != kNoWay && column_ >= 0) {
+            bool here_rewrite = false;
+            const std::size_t across = horizontal_cost(line, column_, column, here_rewrite);
+            if (across != kNoWay && down + across < best) {
+                best = down + across;
+                way = From::kHere;
+                rewrite = here_rewrite;
             }
-        } else if (can_return) {
-            consider(Way::kReturn, return_cost);
         }
-    } else if (line_ >= 0 && column_ >= 0 && line == line_ + 1 && can_return &&
-               !strings_.down.empty()) {
-        consider(Way::kNewLine, return_cost + strings_.down.size());
+        if (down != kNoWay && !strings_.start_of_line.empty()) {
+            bool return_rewrite = false;
+            const std::size_t across = horizontal_cost(line, 0, column, return_rewrite);
+            const std::size_t cost = strings_.start_of_line.size() + down + across;
+            if (across != kNoWay && cost < best) {
+                best = cost;
+                way = From::kReturn;
+                rewrite = return_rewrite;
+            }
+        }
     }
 
-    switch (way) {
-        case Way::kCup:
-            append(cup);
-            break;
-        case Way::kRewrite:
-            for (int c = column_; c < column; ++c) {
-                const Glyph& glyph = glyphs_[row_cells[c].code];
-                append(std::string_view(glyph.bytes.data(), glyph.length));
-            }
-            break;
-        case Way::kRight:
-            append(strings_.right[static_cast<std::size_t>(column - column_)]);
-            break;
-        case Way::kNewLine:
-        case Way::kReturn:
-            append(strings_.start_of_line);
-            if (way == Way::kNewLine) append(strings_.down);
-            if (from_start != nullptr) append(*from_start);
-            break;
+    if (way == From::kCup) {
+        append_cup(line, column);
+    } else {
+        if (way == From::kReturn) append(strings_.start_of_line);
+        for (int l = line_; l < line; ++l) append(strings_.down);
+        move_horizontally(line, way == From::kReturn ? 0 : column_, column, rewrite);
     }
     line_ = line;
     column_ = column;
@@ -305,6 +435,151 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
     if (column_ >= columns_) line_ = column_ = -1;
 }
 
+bool ScreenWriter::alone(std::size_t index) const {
+    const std::size_t column = index % kColumns;
+    return changed_[index] && (column == 0 || !changed_[index - 1]) &&
+           (column + 1 == kColumns || !changed_[index + 1]);
+}
+
+bool ScreenWriter::in_column(std::size_t index) const {
+    // A changed cell alone on its line in a column of at least kLeastColumn such cells in its
+    // colours (the row labels on a page move): the pass of its colours goes down the column a
+    // line feed and a backspace per cell, cheaper than reaching it from the cells around it on
+    // each line. Shorter columns are not worth the move into them.
+    if (!alone(index) || strings_.down.empty() || strings_.left.empty()) return false;
+    const Cell& cell = want_[index];
+    const auto same = [&](std::size_t other) {
+        const Cell& next = want_[other];
+        return alone(other) && next.bg == cell.bg &&
+               (next.fg == cell.fg || glyphs_[next.code].blank) &&
+               glyphs_[next.code].line == glyphs_[cell.code].line &&
+               glyphs_[next.code].reversed == glyphs_[cell.code].reversed;
+    };
+    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    int length = 1;
+    for (std::size_t up = index; up >= kColumns && same(up - kColumns); up -= kColumns) ++length;
+    for (std::size_t down = index + kColumns; down < all && same(down); down += kColumns) {
+        ++length;
+    }
+    return length >= kLeastColumn;
+}
+
+int ScreenWriter::deferred_run(int line, int column) const {
+    // Only colours are worth it: leaving bold or reverse takes a reset anyway.
+    if (!strings_.colour || fg_ < 0 || bg_ < 0 || bold_ || reversed_ || acs_ == 1) return 0;
+    const std::size_t base = static_cast<std::size_t>(line * kColumns);
+    const Cell& first = want_[base + static_cast<std::size_t>(column)];
+    if (fits_state(first)) return 0;
+    const auto same_colours = [&](const Cell& cell) {
+        const Glyph& glyph = glyphs_[cell.code];
+        return !glyph.line && !glyph.reversed && cell.bg == first.bg &&
+               (glyph.blank || cell.fg == first.fg);
+    };
+    int end = column;
+    bool blank = true;
+    while (end < kColumns) {
+        const std::size_t i = base + static_cast<std::size_t>(end);
+        if (!changed_[i] || !same_colours(want_[i])) break;
+        blank = blank && glyphs_[want_[i].code].blank;
+        ++end;
+    }
+    if (end == column || end - column > kMostDeferred) return 0;
+    // Drawn in place, the run would need the present colours back for the next change, if
+    // that change is in them.
+    const std::size_t all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    std::size_t next = base + static_cast<std::size_t>(end);
+    while (next < all && !changed_[next]) ++next;
+    if (next == all || !fits_state(want_[next])) return 0;
+    std::size_t back = 0;
+    if (first.bg != bg_) back += strings_.background[static_cast<std::size_t>(bg_ & 7)].size();
+    if (!blank && !glyphs_[want_[next].code].blank && first.fg != fg_) {
+        back += strings_.text_colour[static_cast<std::size_t>(fg_ & 7)].size();
+    }
+    const int run = end - column;
+    return back > static_cast<std::size_t>(run) + kDeferredMove ? run : 0;
+}
+
+void ScreenWriter::draw_line(int line) {
+    const std::size_t base = static_cast<std::size_t>(line * kColumns);
+    // From `erasable` on the line holds only blanks in one background; how many of them, from
+    // each column on, look different now.
+    const int erasable = erasable_from(line);
+    std::array<std::uint8_t, kColumns + 1> changed_after{};
+    for (int c = kColumns - 1; c >= erasable; --c) {
+        changed_after[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
+                                      (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
+    }
+    for (int column = 0; column < kColumns; ++column) {
+        const std::size_t index = base + static_cast<std::size_t>(column);
+        const Cell& cell = want_[index];
+        if (looks_same(shown_[index], cell)) continue;
+        if (buffer_.size() - used_ < kCellRoom) flush();
+        const int run = in_column(index) ? 1 : deferred_run(line, column);
+        if (run > 0) {
+            for (int k = 0; k < run; ++k) {
+                deferred_[deferred_count_++] = static_cast<std::uint16_t>(index + k);
+                placeholder_[index + static_cast<std::size_t>(k)] = true;
+            }
+            column += run - 1;
+            continue;
+        }
+        move_to(line, column);
+        if (column >= erasable &&
+            changed_after[static_cast<std::size_t>(column)] > strings_.erase_line.size()) {
+            // Only blanks from here on: one erase instead of writing each of them.
+            set_attributes(bold_, false);
+            if (strings_.colour && bg_ != cell.bg) {
+                append(strings_.background[cell.bg & 7]);
+                bg_ = cell.bg;
+            }
+            append(strings_.erase_line);
+            std::copy(want_.begin() + static_cast<std::ptrdiff_t>(index),
+                      want_.begin() + static_cast<std::ptrdiff_t>(base + kColumns),
+                      shown_.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        put_cell(line, column, cell);
+        shown_[index] = cell;
+    }
+}
+
+void ScreenWriter::draw_deferred() {
+    std::size_t drawn = 0;
+    while (drawn < deferred_count_) {
+        // The colours of the first cell still waiting, or better of the first one that the
+        // present colours serve; every waiting cell in them follows.
+        std::size_t first = deferred_count_;
+        for (std::size_t k = 0; k < deferred_count_ && first == deferred_count_; ++k) {
+            const std::size_t index = deferred_[k];
+            if (placeholder_[index] && fits_state(want_[index])) first = k;
+        }
+        if (first == deferred_count_) {
+            first = 0;
+            while (!placeholder_[deferred_[first]]) ++first;
+        }
+        const Cell colours = want_[deferred_[first]];
+        for (std::size_t k = first; k < deferred_count_; ++k) {
+            const std::size_t index = deferred_[k];
+            const Cell& cell = want_[index];
+            if (!placeholder_[index] || cell.bg != colours.bg ||
+                (cell.fg != colours.fg && !glyphs_[cell.code].blank &&
+                 !glyphs_[colours.code].blank)) {
+                continue;
+            }
+            if (buffer_.size() - used_ < kCellRoom) flush();
+            const int line = static_cast<int>(index) / kColumns;
+            const int column = static_cast<int>(index) % kColumns;
+            placeholder_[index] = false;
+            move_to(line, column);
+            put_cell(line, column, cell);
+            shown_[index] = cell;
+            ++drawn;
+        }
+    }
+    deferred_count_ = 0;
+}
+
 void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     if (columns != columns_ || lines != lines_) {
         columns_ = columns;
@@ -320,7 +595,8 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
             append(notice);
             // The notice may have wrapped; cup puts the cursor back at its start.
             line_ = column_ = -1;
-            move_to(0, 0, nullptr);
+            want_known_ = false;
+            move_to(0, 0);
             notice_shown_ = true;
             must_clear_ = true;
         }
@@ -331,47 +607,27 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     notice_shown_ = false;
 
     const bool prompt = prompt_line_in_use(grid);
-    const int shown_lines = std::min(lines, kRows);
-    std::array<Cell, kColumns> want{};
-    for (int line = 0; line < shown_lines; ++line) {
+    lines_shown_ = std::min(lines, kRows);
+    for (int line = 0; line < lines_shown_; ++line) {
         const int row = row_on_line(fold, line, prompt);
-        if (row == 0) continue;
-        Cell* mirror = &shown_[static_cast<std::size_t>(line * kColumns)];
+        const auto base = static_cast<std::size_t>(line * kColumns);
         for (int column = 0; column < kColumns; ++column) {
-            want[static_cast<std::size_t>(column)] = drawn_as(grid.at(column + 1, row));
-        }
-        for (int column = 0; column < kColumns; ++column) {
-            const Cell& cell = want[static_cast<std::size_t>(column)];
-            if (looks_same(mirror[column], cell)) continue;
-            if (buffer_.size() - used_ < kCellRoom) flush();
-            move_to(line, column, want.data());
-            if (erases_rest(want.data(), column, mirror)) {
-                // Only blanks from here on: one erase instead of writing each of them.
-                set_attributes(bold_, false);
-                if (strings_.colour && bg_ != cell.bg) {
-                    append(strings_.background[cell.bg & 7]);
-                    bg_ = cell.bg;
-                }
-                append(strings_.erase_line);
-                std::copy(want.begin() + column, want.end(), mirror + column);
-                break;
-            }
-            put_cell(line, column, cell);
-            mirror[column] = cell;
+            const auto index = base + static_cast<std::size_t>(column);
+            // A line that shows no row is left as it is.
+            want_[index] = row == 0 ? shown_[index] : drawn_as(grid.at(column + 1, row));
         }
     }
+    want_known_ = true;
+    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
+    for (int line = 0; line < lines_shown_; ++line) {
+        if (row_on_line(fold, line, prompt) != 0) draw_line(line);
+    }
+    draw_deferred();
+
     int cursor_line = line_of_row(fold, grid.cursor_row(), prompt);
-    if (cursor_line < 0) cursor_line = shown_lines - 1;
-    const int cursor_row = row_on_line(fold, cursor_line, prompt);
-    if (cursor_row == 0) {
-        move_to(cursor_line, grid.cursor_column() - 1, nullptr);
-    } else {
-        // The line is drawn by now, so its cells are what the terminal shows there.
-        for (int column = 0; column < kColumns; ++column) {
-            want[static_cast<std::size_t>(column)] = drawn_as(grid.at(column + 1, cursor_row));
-        }
-        move_to(cursor_line, grid.cursor_column() - 1, want.data());
-    }
+    if (cursor_line < 0) cursor_line = lines_shown_ - 1;
+    move_to(cursor_line, grid.cursor_column() - 1);
     flush();
 }
 

@@ -34,15 +34,25 @@ struct ScreenStrings {
     std::string erase_line;                  ///< el: blank to the end of the line
     bool erase_in_background = false;        ///< bce: erasing fills with the background
     std::string start_of_line;               ///< cr
-    std::string down;                        ///< cud1
-    std::string margins_off;                 ///< rmam
-    std::string margins_on;                  ///< smam
+    /// cud1: one line down in the same column (the terminal's output processing is off, so a
+    /// line feed does not return the carriage too)
+    std::string down;
+    std::string left;         ///< cub1: one column left
+    std::string right_one;    ///< cuf1: one column right
+    std::string margins_off;  ///< rmam
+    std::string margins_on;   ///< smam
     /// acsc: the byte that shows each VT100 line-drawing letter in the line-drawing set, 0 where
     /// the terminal has none.
     std::array<char, 128> line_drawing{};
-    /// cup of every line and column a grid cell can be on: [line * kColumns + column].
+    /// cup, cuf and hpa are the ANSI forms (ESC [ line ; column H, ESC [ n C, ESC [ column G),
+    /// which the writer formats as it needs them; the tables below serve other terminals.
+    bool ansi_cup = false;
+    bool ansi_cuf = false;
+    bool ansi_hpa = false;
+    /// Without ansi_cup: cup of every line and column a grid cell can be on, [line * kColumns +
+    /// column]; empty where the terminal cannot place the cursor there.
     std::vector<std::string> cursor_to;
-    /// cuf of n columns, [n] for n in 1..kColumns - 1; [0] unused.
+    /// Without ansi_cuf: cuf of n columns, [n] for n in 1..kColumns - 1; [0] unused.
     std::array<std::string, kColumns> right;
 };
 
@@ -78,15 +88,28 @@ class ScreenWriter {
     Cell drawn_as(const Cell& cell) const;
     bool bold_for(std::uint8_t background) const;
     bool looks_same(const Cell& shown, const Cell& want) const;
-    bool can_rewrite(const Cell& cell) const;
-    bool erases_rest(const Cell* row_cells, int column, const Cell* mirror) const;
+    bool fits_state(const Cell& cell) const;
+    bool can_rewrite(int index) const;
+    int erasable_from(int line) const;
+    bool alone(std::size_t index) const;
+    bool in_column(std::size_t index) const;
+    int deferred_run(int line, int column) const;
+    void draw_line(int line);
+    void draw_deferred();
     void clear_screen();
     void forget_state();
-    void move_to(int line, int column, const Cell* row_cells);
+    void move_to(int line, int column);
+    std::size_t horizontal_cost(int line, int from, int to, bool& rewrite) const;
+    void move_horizontally(int line, int from, int to, bool rewrite);
+    std::size_t cup_cost(int line, int column) const;
+    std::size_t right_cost(int count) const;
+    void append_cup(int line, int column);
+    void append_right(int count);
     void put_cell(int line, int column, const Cell& cell);
     void set_attributes(bool bold, bool reversed);
     void set_line_drawing(bool on);
     void append(std::string_view bytes);
+    void append_number(int value);
     void flush();
 
     ScreenStrings strings_;
@@ -95,8 +118,22 @@ class ScreenWriter {
 
     // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
     std::array<Cell, kColumns * kRows> shown_{};
+    // What this update makes each terminal line show, and whether the cells are known (they
+    // are not while the too-small notice stands).
+    std::array<Cell, kColumns * kRows> want_{};
+    bool want_known_ = false;
+    // Cells drawn in a later pass in their own colours, so that the first pass need not switch
+    // colours there and back; by line * kColumns + column, in screen order.
+    std::array<std::uint16_t, kColumns * kRows> deferred_;
+    std::size_t deferred_count_ = 0;
+    // Cells whose content does not matter until the later pass draws them: any byte that moves
+    // the cursor over them will do.
+    std::array<bool, kColumns * kRows> placeholder_{};
+    // The cells that looked different when this update began.
+    std::array<bool, kColumns * kRows> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
+    int lines_shown_ = 0;
     int columns_ = 0;
     int lines_ = 0;
 
@@ -109,7 +146,8 @@ class ScreenWriter {
     bool reversed_ = false;
     int acs_ = -1;  // 0 off, 1 on
 
-    std::array<char, 64 * 1024> buffer_{};
+    // Left uninitialised: only the pages an update fills are ever touched.
+    std::array<char, 64 * 1024> buffer_;
     std::size_t used_ = 0;
 };
 

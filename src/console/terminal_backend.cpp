@@ -29,12 +29,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <string_view>
 
+#include "console/charset.hpp"
 #include "console/cp437.hpp"
 #include "console/ending_signals.hpp"
 #include "console/key_decoder.hpp"
@@ -95,11 +97,14 @@ constexpr KeyName kKeyNames[] = {
 };
 
 // The user's modes with the line discipline out of the way: every byte arrives at once and as
-// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed.
+// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed,
+// and every byte of an update reaches the terminal as the writer sent it (a line feed only
+// moves down, as terminfo's cud1 says, rather than returning the carriage too).
 termios raw_modes(const termios& user) {
     termios raw = user;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;
@@ -282,9 +287,17 @@ void TerminalBackend::State::start() {
 
     editor_modes = raw_modes(user_modes);
     set_editor_modes();
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Only the character set is taken from the locale: it tells UTF-8 terminals from others.
+    // Where the locale's name says it, the locale is not loaded at all (its tables and the
+    // conversion cache cost some 170 KiB of memory and 17 system calls). Numbers keep the
+    // decimal point of the C locale.
+    const Charset charset = charset_of_locale_name(ctype_locale_name());
+    if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
+    utf8 = charset == Charset::kUtf8 ||
+           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
     decoder = KeyDecoder(utf8);
-    prepare_high_bytes();
+    // In the C locale no high byte is a character, which the decoder assumes until told.
+    if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
     learn_keys();
     writer = std::make_unique<ScreenWriter>(screen_strings(utf8),
                                             [this](std::string_view bytes) { write_out(bytes); });

@@ -87,7 +87,9 @@ void on_wake(int signal) {
     const int saved_errno = errno;
     const char byte = signal == SIGWINCH ? kResized : signal == SIGTSTP ? kStopped : kContinued;
     const int fd = g_wake_fd;
-    if (fd >= 0) (void)::write(fd, &byte, 1);
+    // A full pipe already holds a wake-up: the byte lost is not missed.
+    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
+    }
     errno = saved_errno;
 }
 

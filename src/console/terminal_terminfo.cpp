@@ -1,65 +1,50 @@
-// The terminfo look-ups, kept apart because <term.h> defines hundreds of short macro names.
+// The terminfo look-ups over the one entry the terminal backend loads.
 #include "console/terminal_terminfo.hpp"
-
-#include <unistd.h>
 
 #include <cstring>
 #include <string_view>
 
 #include "console/colour_map.hpp"
-
-#define NCURSES_NOMACROS 1
-#include <curses.h>
-#include <term.h>
+#include "console/terminfo.hpp"
 
 namespace console {
 namespace {
 
-// The decimal digits of `value` (0 or more), without the cost of a formatted print.
-void append_decimal(std::string& out, int value) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (count > 0) out += digits[--count];
+// The entry of the terminal on standard output, as curses keeps its cur_term.
+Terminfo& entry() {
+    static Terminfo loaded;
+    return loaded;
 }
-
-bool present(const char* string) {
-    return string != nullptr && string != reinterpret_cast<const char*>(-1);
-}
+bool g_loaded = false;
 
 // A capability's bytes without its padding ("$<5>", "$<2*/>"): the delays were for
 // hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
-std::string without_padding(const char* string) {
+std::string without_padding(std::string_view string) {
     std::string out;
-    if (!present(string)) return out;
-    for (const char* p = string; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
+    for (std::size_t i = 0; i < string.size(); ++i) {
+        if (string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
+            const std::size_t end = string.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
                 continue;
             }
         }
-        out.push_back(*p);
+        out.push_back(string[i]);
     }
     return out;
 }
 
 const char* string_of(const char* name) {
-    const char* value = tigetstr(name);
-    return present(value) ? value : nullptr;
+    return g_loaded ? entry().string(name) : nullptr;
 }
 
 std::string with_parameter(const char* name, int value) {
     const char* string = string_of(name);
-    return string == nullptr ? std::string() : without_padding(tiparm(string, value));
+    return string == nullptr ? std::string() : without_padding(tparm(string, {value}));
 }
 
 bool has_flag(const char* name) {
-    return tigetflag(name) > 0;
+    return g_loaded && entry().flag(name);
 }
 
 // Text from outside (the TERM value) as it may be shown in a message: every byte that is not
@@ -99,14 +84,17 @@ std::string load_terminfo(const char* type) {
         return "TERM is not set, so the type of this terminal is unknown";
     }
     const std::string name = visible(type);
-    int status = 0;
-    if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-        if (status == 0) {
-            return "the terminal type '" + name +
-                   "' has no terminfo entry (set TERM to the terminal's type)";
-        }
+    const Terminfo::Problem problem = entry().load(type);
+    // A generic type (unknown, network) or a hardcopy terminal is no screen, as curses holds.
+    if (problem == Terminfo::Problem::kNoEntry ||
+        (problem == Terminfo::Problem::kNone && (entry().flag("gn") || entry().flag("hc")))) {
+        return "the terminal type '" + name +
+               "' has no terminfo entry (set TERM to the terminal's type)";
+    }
+    if (problem == Terminfo::Problem::kNoDatabase) {
         return "no terminfo database was found for the terminal type '" + name + "'";
     }
+    g_loaded = true;
     if (string_of("cup") == nullptr) {
         release_terminfo();
         return "the terminal type '" + name + "' cannot place the cursor";
@@ -115,23 +103,24 @@ std::string load_terminfo(const char* type) {
 }
 
 void release_terminfo() {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    cur_term = nullptr;
+    g_loaded = false;
+    entry() = Terminfo();
 }
 
 std::string capability(const char* name) {
-    return without_padding(string_of(name));
+    const char* string = string_of(name);
+    return string == nullptr ? std::string() : without_padding(string);
 }
 
 int capability_number(const char* name, int fallback) {
-    const int value = tigetnum(name);
+    const int value = g_loaded ? entry().number(name) : -1;
     return value > 0 ? value : fallback;
 }
 
 std::string cursor_move(int line, int column) {
     const char* cup = string_of("cup");
     if (cup == nullptr) return {};
-    return without_padding(tiparm(cup, line, column));
+    return without_padding(tparm(cup, {line, column}));
 }
 
 ModeBytes editor_mode_bytes(const char* type) {
@@ -148,7 +137,7 @@ ModeBytes editor_mode_bytes(const char* type) {
     const char* shape = string_of("Ss");
     std::string steady;
     if (shape != nullptr) {
-        steady = without_padding(tiparm(shape, 2));
+        steady = without_padding(tparm(shape, {2}));
         const std::string reset = capability("Se");
         modes.cursor_reset = reset.empty() ? "\x1b[0 q" : reset;
     } else if (named_xterm(name)) {
@@ -181,7 +170,7 @@ ScreenStrings screen_strings(bool utf8) {
     s.eat_newline = has_flag("xenl");
     s.move_in_attributes = has_flag("msgr");
 
-    const int colours = tigetnum("colors");
+    const int colours = capability_number("colors", 0);
     const bool ansi = string_of("setaf") != nullptr && string_of("setab") != nullptr;
     // The older setf/setb count colours in the PC's own order, blue in the low bit.
     const bool pc_order = !ansi && string_of("setf") != nullptr && string_of("setb") != nullptr;
@@ -217,35 +206,30 @@ ScreenStrings screen_strings(bool utf8) {
         if (letter < s.line_drawing.size()) s.line_drawing[letter] = pairs[i + 1];
     }
 
-    // Nearly every terminal moves the cursor the ANSI way; formatting that directly keeps
-    // two thousand runs of the terminfo interpreter out of the start-up time.
-    const char* cup = string_of("cup");
-    const bool ansi_cup = cup != nullptr && std::strcmp(cup, "\x1b[%i%p1%d;%p2%dH") == 0;
-    s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
-    for (int line = 0; line < kRows; ++line) {
-        for (int column = 0; column < kColumns; ++column) {
-            std::string& move = s.cursor_to[static_cast<std::size_t>(line * kColumns + column)];
-            if (ansi_cup) {
-                move = "\x1b[";
-                append_decimal(move, line + 1);
-                move += ';';
-                append_decimal(move, column + 1);
-                move += 'H';
-            } else {
-                move = cursor_move(line, column);
+    s.left = capability("cub1");
+    s.right_one = capability("cuf1");
+    // Nearly every terminal moves the cursor the ANSI way; those moves are formatted as they
+    // are needed, which keeps two thousand runs of the terminfo interpreter and as many strings
+    // out of the start-up.
+    const auto is = [](const char* name, const char* ansi) {
+        const char* value = string_of(name);
+        return value != nullptr && std::strcmp(value, ansi) == 0;
+    };
+    s.ansi_cup = is("cup", "\x1b[%i%p1%d;%p2%dH");
+    s.ansi_cuf = is("cuf", "\x1b[%p1%dC");
+    s.ansi_hpa = is("hpa", "\x1b[%i%p1%dG");
+    if (!s.ansi_cup) {
+        s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
+        for (int line = 0; line < kRows; ++line) {
+            for (int column = 0; column < kColumns; ++column) {
+                s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
+                    cursor_move(line, column);
             }
         }
     }
-    const char* cuf = string_of("cuf");
-    const bool ansi_cuf = cuf != nullptr && std::strcmp(cuf, "\x1b[%p1%dC") == 0;
-    for (int n = 1; n < kColumns; ++n) {
-        std::string& move = s.right[static_cast<std::size_t>(n)];
-        if (ansi_cuf) {
-            move = "\x1b[";
-            append_decimal(move, n);
-            move += 'C';
-        } else {
-            move = with_parameter("cuf", n);
+    if (!s.ansi_cuf) {
+        for (int n = 1; n < kColumns; ++n) {
+            s.right[static_cast<std::size_t>(n)] = with_parameter("cuf", n);
         }
     }
     return s;

@@ -59,6 +59,23 @@ ScreenStrings ansi_strings(bool utf8, bool colour) {
     return s;
 }
 
+// The same terminal with xterm's 256 colours and its shorter moves: cup, cuf and hpa formatted
+// by the writer, one step left and right.
+ScreenStrings xterm_strings() {
+    ScreenStrings s = ansi_strings(true, true);
+    for (int pc = 0; pc < 8; ++pc) {
+        const auto i = static_cast<std::size_t>(pc);
+        s.text_colour[i] = "\x1b[38;5;" + std::to_string(xterm256_colour(pc)) + "m";
+        s.background[i] = "\x1b[48;5;" + std::to_string(xterm256_colour(pc)) + "m";
+    }
+    s.left = "\b";
+    s.right_one = "\x1b[C";
+    s.ansi_cup = s.ansi_cuf = s.ansi_hpa = true;
+    s.cursor_to.clear();
+    for (std::string& right : s.right) right.clear();
+    return s;
+}
+
 // A writer whose output is collected, one string per hand-over.
 struct Harness {
     explicit Harness(ScreenStrings strings)
@@ -126,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"OnlyTheTextColourThatChanged", [](CellGrid& g) { put_text(g, 10, 5, "A", 4); },
                   "\x1b[5;10H\x1b[31mA\x1b[1;1H"},
         BytesCase{"ABlankSetsOnlyItsBackground", [](CellGrid& g) { put_text(g, 3, 2, " ", 5, 1); },
-                  "\x1b[2;3H\x1b[44m \x1b[1;1H"},
+                  "\n  \x1b[44m \x1b[1;1H"},
         BytesCase{"ABlankOfAnotherTextColourIsNoChange",
                   [](CellGrid& g) { put_text(g, 3, 2, " ", 2); }, ""},
         BytesCase{"CodeZeroLooksLikeABlank",
@@ -153,7 +170,78 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[37m\xE2\x98\xBA\xE2\x94\x82\r"},
         BytesCase{"AFullBlockStandsOnItsOwnColour",
                   [](CellGrid& g) { put_text(g, 3, 2, "\xDB\xDB", 5, 7); },
-                  "\x1b[2;3H\x1b[45m\x1b[35m\xE2\x96\x88\xE2\x96\x88\x1b[1;1H"}),
+                  "\n  \x1b[45m\x1b[35m\xE2\x96\x88\xE2\x96\x88\x1b[1;1H"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct XtermCase {
+    const char* name;
+    void (*change)(CellGrid&);
+    std::string bytes;
+};
+
+void PrintTo(const XtermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScreenWriterXterm : public ::testing::TestWithParam<XtermCase> {};
+
+// The PC colours on a light grey background, as the editor's screen has them.
+void light_grey_line(CellGrid& g, int row, std::string_view text) {
+    put_text(g, 1, row, text, 0, 7);
+}
+
+TEST_P(ScreenWriterXterm, SendsOnlyTheCheapestBytes) {
+    Harness h(xterm_strings());
+    CellGrid grid;
+    grid.set_text_colour(0);
+    grid.set_background(7);
+    grid.clear();
+    light_grey_line(grid, 3, "ABCDEFGH");
+    light_grey_line(grid, 4, "abcdefgh");
+    h.update(grid);
+    GetParam().change(grid);
+    EXPECT_EQ(h.update(grid), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenWriterXterm,
+    ::testing::Values(
+        XtermCase{"LineFeedsThenTheCellsBeforeAgain",
+                  [](CellGrid& g) { put_text(g, 2, 3, "x", 0, 7); }, "\n\nAx\x1b[H"},
+        XtermCase{"DownInTheSameColumnAndStepsLeft",
+                  [](CellGrid& g) {
+                      put_text(g, 3, 3, "x", 0, 7);
+                      put_text(g, 3, 5, "y", 0, 7);
+                  },
+                  "\n\nABx\n\n\by\x1b[H"},
+        XtermCase{"FarRight",
+                  [](CellGrid& g) {
+                      put_text(g, 1, 4, "x", 0, 7);
+                      put_text(g, 70, 5, "y", 0, 7);
+                  },
+                  "\n\n\nx\n\x1b[68Cy\x1b[H"},
+        XtermCase{"FarLeftToAColumn",
+                  [](CellGrid& g) {
+                      put_text(g, 60, 3, "x", 0, 7);
+                      put_text(g, 40, 4, "y", 0, 7);
+                  },
+                  "\x1b[3;60Hx\n\x1b[40Gy\x1b[H"},
+        // Four lone cells above one another: down the column rather than along each line.
+        XtermCase{"ACellAloneOnEachOfFourLinesIsDrawnAsAColumn",
+                  [](CellGrid& g) {
+                      for (int row = 3; row <= 6; ++row) put_text(g, 5, row, "x", 0, 7);
+                  },
+                  "\x1b[3;5Hx\n\bx\n\bx\n\bx\x1b[H"},
+        // Drawn in place the cyan cell would cost two colour changes; later, one move.
+        XtermCase{"ACellInOtherColoursWaitsForItsOwnPass",
+                  [](CellGrid& g) {
+                      light_grey_line(g, 3, "AB");
+                      put_text(g, 3, 3, "X", 0, 3);
+                      light_grey_line(g, 4, "ABCDEFG");
+                      put_text(g, 3, 4, "Y", 0, 3);
+                      light_grey_line(g, 5, "Z");
+                  },
+                  "\n\n\nAB DEFG\r\nZ\x1b[3;3H\x1b[48;5;37mX\n\bY\x1b[H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
@@ -165,7 +253,7 @@ TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
         put_text(grid, 1, 2, "HELLO");
         h.update(grid);
         put_text(grid, 1, 2, "     ", 7, 0);
-        EXPECT_EQ(h.update(grid), bce ? "\r\n\x1b[K\x1b[1;1H" : "\r\n     \x1b[1;1H") << bce;
+        EXPECT_EQ(h.update(grid), bce ? "\n\x1b[K\x1b[1;1H" : "\n     \x1b[1;1H") << bce;
     }
 }
 
@@ -180,7 +268,7 @@ TEST(ScreenWriter, NarrowGlyphsUseLineDrawingAndReverse) {
     // The block and the placeholder in reverse; leaving reverse takes a reset.
     EXPECT_EQ(h.update(grid), "\x1b(0lq\x1b(Ba\x1b[7m \x1b[mb\r");
     put_text(grid, 1, 3, "\x01", 0, 3);
-    EXPECT_EQ(h.update(grid), "\x1b[3;1H\x1b[1m\x1b[7m?\x1b[1;1H")
+    EXPECT_EQ(h.update(grid), "\n\n\x1b[1m\x1b[7m?\x1b[1;1H")
         << "a highlighted background shows as bold";
 }
 
@@ -211,6 +299,8 @@ class ModelTerminal {
                 x_ = 0, pending_ = false, ++i;
             } else if (ch == '\n') {
                 line_feed(), ++i;
+            } else if (ch == '\b') {
+                x_ = std::max(0, x_ - 1), pending_ = false, ++i;
             } else {
                 std::size_t end = i;
                 cp437::decode_utf8(bytes.data(), bytes.size(), end);
@@ -252,8 +342,11 @@ class ModelTerminal {
         pending_ = false;
         switch (final) {
             case 'H':
-                y_ = params.size() > 1 ? params[0] - 1 : 0;
-                x_ = params.size() > 1 ? params[1] - 1 : 0;
+                y_ = std::max(1, params[0]) - 1;
+                x_ = params.size() > 1 ? std::max(1, params[1]) - 1 : 0;
+                break;
+            case 'G':
+                x_ = std::min(columns_, std::max(1, params[0])) - 1;
                 break;
             case 'C':
                 x_ = std::min(columns_ - 1, x_ + std::max(1, params[0]));
@@ -267,7 +360,15 @@ class ModelTerminal {
                 }
                 break;
             case 'm':
-                for (int p : params) sgr(p);
+                for (std::size_t k = 0; k < params.size(); ++k) {
+                    if ((params[k] == 38 || params[k] == 48) && k + 2 < params.size() &&
+                        params[k + 1] == 5) {
+                        (params[k] == 38 ? fg_ : bg_) = params[k + 2];
+                        k += 2;
+                    } else {
+                        sgr(params[k]);
+                    }
+                }
                 break;
             default:
                 ADD_FAILURE() << "unknown sequence ending in " << final;
@@ -318,6 +419,11 @@ class ModelTerminal {
     bool bold_ = false, reversed_ = false, acs_ = false, pending_ = false, margins_ = true;
 };
 
+// The colour a terminal shows for a PC colour: one of xterm's 256 where the strings use them.
+int shown_colour(const ScreenStrings& s, int pc) {
+    return s.background[0].rfind("\x1b[48;5;", 0) == 0 ? xterm256_colour(pc) : ansi_colour(pc);
+}
+
 // What a cell of the grid must look like on the model terminal, or a text saying how not.
 std::string mismatch(const ModelTerminal::Cell& seen, const Cell& cell, const ScreenStrings& s) {
     std::string glyph;
@@ -337,8 +443,8 @@ std::string mismatch(const ModelTerminal::Cell& seen, const Cell& cell, const Sc
     if (s.colour) {
         // A full block covers its cell, so the writer paints the background in its colour too.
         const int background = s.utf8 && cell.code == 0xDB ? cell.fg : cell.bg;
-        if (seen.bg != ansi_colour(background)) out += "background ";
-        if (!blank && seen.fg != ansi_colour(cell.fg)) out += "text colour ";
+        if (seen.bg != shown_colour(s, background)) out += "background ";
+        if (!blank && seen.fg != shown_colour(s, cell.fg)) out += "text colour ";
     } else if (!blank && seen.bold != (cell.bg != 0 && cell.bg != 7)) {
         out += "bold ";
     }
@@ -347,6 +453,7 @@ std::string mismatch(const ModelTerminal::Cell& seen, const Cell& cell, const Sc
 
 struct ModelCase {
     const char* name;
+    bool xterm;  // xterm_strings rather than ansi_strings
     bool utf8;
     bool colour;
     int columns;
@@ -363,7 +470,7 @@ class ScreenWriterModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
     const ModelCase& c = GetParam();
-    ScreenStrings strings = ansi_strings(c.utf8, c.colour);
+    ScreenStrings strings = c.xterm ? xterm_strings() : ansi_strings(c.utf8, c.colour);
     strings.eat_newline = c.eat_newline;
     if (!c.margins) strings.margins_off = strings.margins_on = "";
     ModelTerminal terminal(c.columns, c.lines, c.eat_newline);
@@ -419,13 +526,18 @@ TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ScreenWriterModel,
-    ::testing::Values(ModelCase{"Utf8Colour", true, true, 80, 25, true, true},
-                      ModelCase{"Utf8Colour24Lines", true, true, 80, 24, true, true},
-                      ModelCase{"Utf8ColourLarger", true, true, 100, 30, true, true},
-                      ModelCase{"NarrowColour", false, true, 80, 25, true, true},
-                      ModelCase{"NarrowNoColour", false, false, 80, 25, true, true},
-                      ModelCase{"WrapAtOnceWithMarginSwitch", true, true, 80, 25, false, true},
-                      ModelCase{"WrapAtOnceNoMarginSwitch", true, true, 80, 25, false, false}),
+    ::testing::Values(
+        ModelCase{"Utf8Colour", false, true, true, 80, 25, true, true},
+        ModelCase{"Utf8Colour24Lines", false, true, true, 80, 24, true, true},
+        ModelCase{"Utf8ColourLarger", false, true, true, 100, 30, true, true},
+        ModelCase{"NarrowColour", false, false, true, 80, 25, true, true},
+        ModelCase{"NarrowNoColour", false, false, false, 80, 25, true, true},
+        ModelCase{"WrapAtOnceWithMarginSwitch", false, true, true, 80, 25, false, true},
+        ModelCase{"WrapAtOnceNoMarginSwitch", false, true, true, 80, 25, false, false},
+        ModelCase{"Xterm", true, true, true, 80, 25, true, true},
+        ModelCase{"Xterm24Lines", true, true, true, 80, 24, true, true},
+        ModelCase{"XtermLarger", true, true, true, 100, 30, true, true},
+        ModelCase{"XtermWrapAtOnce", true, true, true, 80, 25, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {

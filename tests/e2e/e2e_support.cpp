@@ -138,6 +138,10 @@ bool wait_started(PtySession& s) {
 }
 
 ExpectedScreen startup_screen(const std::string& name, std::string_view content) {
+    return page_screen(name, content, 0);
+}
+
+ExpectedScreen page_screen(const std::string& name, std::string_view content, int page) {
     ExpectedScreen screen;
     for (auto& row : screen) row.fill(ExpectedCell{" ", kAnyColour, kLightGrey});
 
@@ -160,12 +164,14 @@ ExpectedScreen startup_screen(const std::string& name, std::string_view content)
     put(screen, 1, 22, "│ code:" + std::string(11, ' ') + box, kBrown, kLightGrey);
     put(screen, 1, 23, "└" + repeat("─", 17) + "┴" + repeat("─", 60) + "┘", kBrown, kLightGrey);
 
+    const auto base = static_cast<std::size_t>(page) * 256;
     for (int r = 0; r < 16; ++r) {
         const int row = r + 3;
-        const std::string label = "00000" + hex2(static_cast<unsigned>(r)).substr(1) + "0";
+        const auto first = static_cast<unsigned>(base / 16) + static_cast<unsigned>(r);
+        const std::string label = hex2(first >> 16) + hex2(first >> 8) + hex2(first) + "0";
         put(screen, 6, row, label, kBlack, kLightGrey);
         for (int k = 0; k < 16; ++k) {
-            const std::size_t at = static_cast<std::size_t>(16 * r + k);
+            const std::size_t at = base + static_cast<std::size_t>(16 * r + k);
             const bool present = at < content.size();
             const auto byte = present ? static_cast<unsigned char>(content[at]) : 0;
             put(screen, 15 + 3 * k, row, hex2(byte), kBlack, kLightGrey);
@@ -179,9 +185,9 @@ ExpectedScreen startup_screen(const std::string& name, std::string_view content)
             }
         }
     }
-    put(screen, 9, 21, "0", kBlack, kLightGrey);
+    put(screen, 9, 21, std::to_string(base), kBlack, kLightGrey);
     const std::string value =
-        content.empty() ? "EOF" : std::to_string(static_cast<unsigned char>(content[0]));
+        base >= content.size() ? "EOF" : std::to_string(static_cast<unsigned char>(content[base]));
     put(screen, 9, 22, value, kBlack, kLightGrey);
 
     put(screen, 1, 25,

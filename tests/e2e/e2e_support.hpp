@@ -59,6 +59,10 @@ using ExpectedScreen = std::array<std::array<ExpectedCell, 80>, 25>;
 /// (at most one page), with the cursor's byte value and address shown in the status lines.
 ExpectedScreen startup_screen(const std::string& name, std::string_view content);
 
+/// The screen showing page `page` (of 256 bytes) of a file named `name` holding `content`,
+/// the cursor on the page's first byte.
+ExpectedScreen page_screen(const std::string& name, std::string_view content, int page);
+
 /// How PC colours reach the terminal.
 enum class Palette {
     vga256,  ///< the VGA palette's nearest entries of the 256-colour cube

@@ -279,6 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableTermCase{"Unknown", "TERM=no-such-terminal",
                          "morvant: the terminal type 'no-such-terminal' has no terminfo entry "
                          "(set TERM to the terminal's type)\n"},
+        // A generic type names no real terminal, as curses holds.
+        UnusableTermCase{"Generic", "TERM=unknown",
+                         "morvant: the terminal type 'unknown' has no terminfo entry "
+                         "(set TERM to the terminal's type)\n"},
         UnusableTermCase{"CannotPlaceTheCursor", "TERM=dumb",
                          "morvant: the terminal type 'dumb' cannot place the cursor\n"},
         // The value is shown, never sent: its Escape would colour the user's terminal.

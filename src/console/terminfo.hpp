@@ -1,0 +1,64 @@
+// A terminal's entry in the compiled terminfo database, read without a curses library: its
+// flags, numbers and strings by name, and parameterised strings worked out as tparm does.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+class Terminfo {
+  public:
+    /// Why load() failed.
+    enum class Problem { kNone, kNoDatabase, kNoEntry };
+
+    /// Reads the entry of terminal type `type` from the first place that has it, in the order
+    /// curses looks: $TERMINFO, ~/.terminfo, the folders of $TERMINFO_DIRS (an empty one
+    /// standing for the system's), then /etc/terminfo, /lib/terminfo and /usr/share/terminfo;
+    /// in each, the file <first letter>/<type> or <first letter in hex>/<type>.
+    Problem load(std::string_view type);
+
+    /// Takes an entry from the bytes of its compiled file; false when they are not one.
+    bool parse(std::string_view bytes);
+
+    /// A boolean capability: false when absent.
+    bool flag(std::string_view name) const;
+    /// A numeric capability: -1 when absent or cancelled.
+    int number(std::string_view name) const;
+    /// A string capability, padding and all: null when absent or cancelled.
+    const char* string(std::string_view name) const;
+
+  private:
+    struct Section {
+        std::size_t flags = 0;  // offsets into file_
+        std::size_t numbers = 0;
+        std::size_t strings = 0;
+        std::size_t table = 0;
+        int flag_count = 0;
+        int number_count = 0;
+        int string_count = 0;
+        std::size_t table_size = 0;
+    };
+
+    bool parse_file();
+    int number_at(std::size_t index) const;
+    const char* string_at(const Section& section, int index) const;
+    /// The index of `name` among the extended capabilities of one kind (0 flags, 1 numbers,
+    /// 2 strings), or -1.
+    int extended_index(std::string_view name, int kind) const;
+
+    std::vector<char> file_;
+    bool wide_numbers_ = false;  // numbers of 32 bits, not 16
+    Section standard_;
+    bool has_extended_ = false;
+    Section extended_;
+    std::size_t extended_names_ = 0;  // offset of the name offsets in file_
+};
+
+/// `format` (a parameterised capability) with `params` as %p1, %p2, ...: what curses' tiparm
+/// gives for numeric parameters.
+std::string tparm(const char* format, std::initializer_list<int> params);
+
+}  // namespace console

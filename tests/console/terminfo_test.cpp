@@ -1,0 +1,332 @@
+// The terminfo reader: every installed entry read as curses reads it, tparm as curses works it
+// out, the places an entry is looked for in their order, and files that are no entry.
+#include "console/terminfo.hpp"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.hpp"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+
+namespace console {
+namespace {
+
+using morvant::testing::read_file;
+using morvant::testing::TempDir;
+
+constexpr const char* kSystemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+
+// Every terminal type in the system's database.
+std::set<std::string> installed_types() {
+    std::set<std::string> types;
+    for (const char* folder : kSystemFolders) {
+        DIR* top = opendir(folder);
+        if (top == nullptr) continue;
+        while (const dirent* letter = readdir(top)) {
+            if (letter->d_name[0] == '.') continue;
+            const std::string sub = std::string(folder) + "/" + letter->d_name;
+            DIR* inner = opendir(sub.c_str());
+            if (inner == nullptr) continue;
+            while (const dirent* file = readdir(inner)) {
+                if (file->d_name[0] != '.') types.insert(file->d_name);
+            }
+            closedir(inner);
+        }
+        closedir(top);
+    }
+    return types;
+}
+
+// The compiled file of `type` in the system's database.
+std::string system_entry(const std::string& type) {
+    for (const char* folder : kSystemFolders) {
+        const std::string path = std::string(folder) + "/" + type[0] + "/" + type;
+        struct stat status {};
+        if (stat(path.c_str(), &status) == 0) return read_file(path);
+    }
+    return {};
+}
+
+const char* curses_string(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+std::string show(const char* s) {
+    return s == nullptr ? "(none)" : "\"" + std::string(s) + "\"";
+}
+
+TEST(Terminfo, EveryInstalledEntryReadsAsCursesReadsIt) {
+    const std::set<std::string> types = installed_types();
+    ASSERT_GT(types.size(), 10u) << "no terminfo database to compare with";
+    // Extended capabilities that common entries have.
+    const char* extended[] = {"Ss", "Se", "XM", "Tc", "RGB", "Smulx", "kDC3", "kUP5", "Ms", "E3",
+                              "TS", "AX", "U8", "BD", "BE",  "PS",    "PE",   "Sync", "xm"};
+    // The parameterised strings the editor works out, with parameters around their ranges.
+    const char* parameterised[] = {"cup", "cuf", "hpa", "setaf", "setab", "setf", "setb"};
+    const int values[] = {0, 1, 7, 9, 15, 16, 24, 79, 99, 100, 145, 255};
+    int compared = 0;
+    for (const std::string& type : types) {
+        Terminfo ours;
+        ASSERT_EQ(ours.load(type), Terminfo::Problem::kNone) << type;
+        // curses refuses generic types and hardcopy terminals.
+        if (ours.flag("gn") || ours.flag("hc")) continue;
+        int status = 0;
+        ASSERT_EQ(setupterm(type.c_str(), -1, &status), OK) << type;
+        for (int i = 0; boolnames[i] != nullptr; ++i) {
+            EXPECT_EQ(ours.flag(boolnames[i]), tigetflag(boolnames[i]) > 0)
+                << type << " " << boolnames[i];
+        }
+        for (int i = 0; numnames[i] != nullptr; ++i) {
+            // curses puts the window's size into these.
+            if (std::strcmp(numnames[i], "cols") == 0 || std::strcmp(numnames[i], "lines") == 0) {
+                continue;
+            }
+            EXPECT_EQ(ours.number(numnames[i]), std::max(-1, tigetnum(numnames[i])))
+                << type << " " << numnames[i];
+        }
+        for (int i = 0; strnames[i] != nullptr; ++i) {
+            EXPECT_EQ(show(ours.string(strnames[i])), show(curses_string(strnames[i])))
+                << type << " " << strnames[i];
+        }
+        for (const char* name : extended) {
+            EXPECT_EQ(show(ours.string(name)), show(curses_string(name))) << type << " " << name;
+            EXPECT_EQ(ours.flag(name), tigetflag(name) > 0) << type << " " << name;
+            EXPECT_EQ(ours.number(name), std::max(-1, tigetnum(name))) << type << " " << name;
+        }
+        for (const char* name : parameterised) {
+            const char* format = curses_string(name);
+            if (format == nullptr) continue;
+            for (const int a : values) {
+                for (const int b : {0, 9, 79}) {
+                    const char* theirs = tiparm(format, a, b);
+                    ASSERT_NE(theirs, nullptr) << type << " " << name;
+                    EXPECT_EQ(tparm(format, {a, b}), theirs)
+                        << type << " " << name << "(" << a << ", " << b << ")";
+                }
+            }
+        }
+        del_curterm(cur_term);
+        cur_term = nullptr;
+        if (HasFailure()) break;
+        ++compared;
+    }
+    RecordProperty("compared", compared);
+}
+
+struct TparmCase {
+    const char* name;
+    const char* format;
+    std::vector<int> params;
+    std::string expected;
+};
+
+void PrintTo(const TparmCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Tparm : public ::testing::TestWithParam<TparmCase> {};
+
+TEST_P(Tparm, WorksOutTheString) {
+    const TparmCase& c = GetParam();
+    std::string got;
+    switch (c.params.size()) {
+        case 0:
+            got = tparm(c.format, {});
+            break;
+        case 1:
+            got = tparm(c.format, {c.params[0]});
+            break;
+        default:
+            got = tparm(c.format, {c.params[0], c.params[1]});
+            break;
+    }
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Tparm,
+    ::testing::Values(
+        TparmCase{"AnsiCursor", "\x1b[%i%p1%d;%p2%dH", {4, 9}, "\x1b[5;10H"},
+        TparmCase{"Widths", "%p1%03d|%p1%x|%p1%X|%p1%o|%p1%:-4d|", {42}, "042|2a|2A|52|42  |"},
+        TparmCase{"NestedConditions",
+                  "%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;",
+                  {12},
+                  "94"},
+        TparmCase{"ElseOfAFalseTest", "%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;", {130}, "38;5;130"},
+        TparmCase{"Arithmetic",
+                  "%p1%p2%+%d %p1%p2%*%d %p1%p2%/%d %p1%p2%m%d %p1%{0}%/%d",
+                  {7, 2},
+                  "9 14 3 1 0"},
+        TparmCase{"LogicAndBits",
+                  "%p1%p2%&%d %p1%p2%|%d %p1%p2%^%d %p1%!%d %p1%~%d",
+                  {6, 3},
+                  "2 7 5 0 -7"},
+        TparmCase{"CharacterConstantAndVariables", "%'A'%p1%+%c%p2%Pa%ga%ga%+%d", {2, 5}, "C10"},
+        TparmCase{"ZeroCharacterIsOctal200", "%p1%c", {0}, "\200"},
+        // Without %p the parameters come off the stack in order, as in termcap strings.
+        TparmCase{"TermcapOrder", "\x1b[%d;%dH", {3, 4}, "\x1b[3;4H"},
+        TparmCase{"PercentSign", "100%%", {}, "100%"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sets or unsets an environment variable for the length of a test.
+class Variable {
+  public:
+    Variable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~Variable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Writes the compiled entry `content` as type `type` into database `folder`, in the letter
+// layout (m/morvant-test) or the hexadecimal one (6d/morvant-test).
+void install(const std::string& folder, const std::string& type, const std::string& content,
+             bool hex) {
+    mkdir(folder.c_str(), 0755);
+    char sub[3] = {type[0], 0, 0};
+    if (hex) std::snprintf(sub, sizeof sub, "%02x", static_cast<unsigned char>(type[0]));
+    const std::string letter = folder + "/" + sub;
+    mkdir(letter.c_str(), 0755);
+    FILE* file = std::fopen((letter + "/" + type).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+}
+
+struct SearchCase {
+    const char* name;
+    bool terminfo, home, first_dir, second_dir;  // which databases hold the type
+    bool hex;                                    // the layout of the second folder
+    const char* dirs;                            // TERMINFO_DIRS, with a and b for the two
+    const char* found;                           // the database found: "terminfo", "home", "a", "b"
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Search : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(Search, TakesTheFirstPlaceThatHasTheEntry) {
+    const SearchCase& c = GetParam();
+    TempDir dir;
+    // Four entries that differ in their number of colours (8, 16, 88, 256), one per place.
+    const std::string places[] = {"terminfo", "home", "a", "b"};
+    const std::string sources[] = {system_entry("xterm"), system_entry("xterm-16color"),
+                                   system_entry("xterm-88color"), system_entry("xterm-256color")};
+    std::string dirs = c.dirs;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (dirs[i] == 'a' || dirs[i] == 'b') {
+            const std::string folder = dir.file(std::string(1, dirs[i]));
+            dirs.replace(i, 1, folder);
+            i += folder.size() - 1;
+        }
+    }
+    mkdir(dir.file("home").c_str(), 0755);
+    const bool holds[] = {c.terminfo, c.home, c.first_dir, c.second_dir};
+    const std::string folders[] = {dir.file("terminfo"), dir.file("home") + "/.terminfo",
+                                   dir.file("a"), dir.file("b")};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_FALSE(sources[i].empty());
+        if (holds[i]) install(folders[i], "morvant-test", sources[i], i == 3 && c.hex);
+    }
+    const Variable terminfo("TERMINFO", c.terminfo ? std::optional(folders[0]) : std::nullopt);
+    const Variable home("HOME", dir.file("home"));
+    const Variable terminfo_dirs("TERMINFO_DIRS", dirs);
+    Terminfo reader;
+    ASSERT_EQ(reader.load("morvant-test"), Terminfo::Problem::kNone);
+    const int colours[] = {8, 16, 88, 256};
+    int found = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (places[i] == c.found) found = i;
+    }
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(reader.number("colors"), colours[found]) << "found in " << c.found;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, Search,
+    ::testing::Values(SearchCase{"TerminfoFirst", true, true, true, true, false, "a:b", "terminfo"},
+                      SearchCase{"ThenHome", false, true, true, true, false, "a:b", "home"},
+                      SearchCase{"ThenTheDirsInOrder", false, false, true, true, false, "a:b", "a"},
+                      SearchCase{"SecondDir", false, false, false, true, false, "a:b", "b"},
+                      SearchCase{"HexadecimalLayout", false, false, false, true, true, "a:b", "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminfo, AnEmptyFolderInTheListStandsForTheSystemsDatabase) {
+    TempDir dir;
+    const Variable terminfo("TERMINFO", std::nullopt);
+    const Variable home("HOME", dir.path());
+    for (const char* dirs : {":", "", "/nowhere:"}) {
+        const Variable terminfo_dirs("TERMINFO_DIRS", std::string(dirs));
+        Terminfo reader;
+        EXPECT_EQ(reader.load("xterm-256color"), Terminfo::Problem::kNone) << "'" << dirs << "'";
+        EXPECT_EQ(reader.number("colors"), 256);
+    }
+}
+
+TEST(Terminfo, NoDatabaseOrNoEntryTellsWhich) {
+    TempDir dir;
+    const Variable terminfo("TERMINFO", std::nullopt);
+    const Variable home("HOME", dir.file("nowhere"));
+    {
+        const Variable terminfo_dirs("TERMINFO_DIRS", dir.file("none"));
+        EXPECT_EQ(Terminfo().load("xterm"), Terminfo::Problem::kNoDatabase);
+    }
+    const Variable terminfo_dirs("TERMINFO_DIRS", dir.path());
+    EXPECT_EQ(Terminfo().load("xterm"), Terminfo::Problem::kNoEntry);
+    for (const char* type : {"", ".", "..", "../../etc/passwd", "x/xterm"}) {
+        EXPECT_EQ(Terminfo().load(type), Terminfo::Problem::kNoEntry) << type;
+    }
+}
+
+TEST(Terminfo, BytesThatAreNoEntryAreRefused) {
+    const std::string entry = system_entry("xterm-256color");
+    ASSERT_GT(entry.size(), 100u);
+    std::string wrong_magic = entry;
+    wrong_magic[0] = 0x1B;
+    std::string too_many_strings = entry;
+    too_many_strings[8] = '\xFF';
+    too_many_strings[9] = 0x7F;
+    for (const std::string& bytes : {std::string(), entry.substr(0, 11), wrong_magic,
+                                     entry.substr(0, entry.size() / 2), too_many_strings}) {
+        Terminfo reader;
+        EXPECT_FALSE(reader.parse(bytes)) << bytes.size() << " bytes";
+        EXPECT_EQ(reader.string("cup"), nullptr);
+    }
+    Terminfo reader;
+    EXPECT_TRUE(reader.parse(entry));
+    EXPECT_STREQ(reader.string("cup"), "\x1b[%i%p1%d;%p2%dH");
+}
+
+}  // namespace
+}  // namespace console
