@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "pages/file.hpp"
+#include "pages/file_access.hpp"
 
 namespace morvant {
 
