@@ -6,8 +6,9 @@
 #include "console/backend.hpp"
 #include "core/startup.hpp"
 #include "dialogs/go_to_address.hpp"
+#include "dialogs/new_file.hpp"
 #include "dialogs/numbers.hpp"
-#include "pages/files.hpp"
+#include "pages/open_file.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/key_loop.hpp"
-#include "pages/files.hpp"
+#include "pages/open_file.hpp"
 #include "pages/saving.hpp"
 #include "screen/frame.hpp"
 #include "screen/layout.hpp"
