@@ -10,6 +10,7 @@
 #include "console/ending_signals.hpp"
 #include "console/terminal_backend.hpp"
 #include "core/editor.hpp"
+#include "core/leaving.hpp"
 #include "core/startup.hpp"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/backend.hpp"
-#include "core/startup.hpp"
+#include "core/leaving.hpp"
 #include "dialogs/go_to_address.hpp"
 #include "dialogs/new_file.hpp"
 #include "dialogs/numbers.hpp"

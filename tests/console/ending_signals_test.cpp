@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/startup.hpp"
+#include "core/leaving.hpp"
 #include "session.hpp"
 
 namespace morvant {
