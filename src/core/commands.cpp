@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/backend.hpp"
+#include "core/cursor.hpp"
 #include "core/leaving.hpp"
 #include "dialogs/go_to_address.hpp"
 #include "dialogs/new_file.hpp"
@@ -23,22 +24,6 @@ void new_file_command(Editor& e) {
     if (e.entry_text[0] != 0) open_file(e);
 }
 
-void home(Editor& e) {
-    e.cursor_col = 0;
-    e.hex_pos = 0;
-}
-
-void end(Editor& e) {
-    e.cursor_col = 15;
-    e.hex_pos = 45;
-}
-
-void up(Editor& e) {
-    e.cursor_row -= 1;
-}
-void down(Editor& e) {
-    e.cursor_row += 1;
-}
 void page_up(Editor& e) {
     move_page(e, -1);
 }
@@ -63,11 +48,11 @@ constexpr std::array<Binding, 13> kCommands = {{
     {scan::kF7, input_number},
     {scan::kF9, new_file_command},
     {scan::kF10, quit_editor},
-    {scan::kHome, home},
-    {scan::kUp, up},
+    {scan::kHome, cursor_home},
+    {scan::kUp, cursor_up},
     {scan::kPgUp, page_up},
-    {scan::kEnd, end},
-    {scan::kDown, down},
+    {scan::kEnd, cursor_end},
+    {scan::kDown, cursor_down},
     {scan::kPgDn, page_down},
 }};
 

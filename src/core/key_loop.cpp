@@ -1,9 +1,11 @@
-// Typing hex digits and characters into the page, and moving the cursor.
+// The key loop: typing hex digits and characters into the page, F3, and every other key
+// handed on to the cursor or the command table.
 #include "core/key_loop.hpp"
 
 #include <string_view>
 
 #include "core/commands.hpp"
+#include "core/cursor.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"
 #include "screen/status.hpp"
@@ -42,41 +44,6 @@ void place_at_char_cursor(Editor& e) {
     e.console.set_text_colour(colour::kBlack);
     e.console.set_background(colour::kLightGrey);
     e.console.place_cursor(char_column(e.cursor_col), data_row(e.cursor_row));
-}
-
-// Each wrap is one step: any value out of range goes to the far end, and the row follows.
-void wrap_row(Editor& e) {
-    if (e.cursor_row < 0) {
-        e.cursor_row = kPageRows - 1;
-    } else if (e.cursor_row > kPageRows - 1) {
-        e.cursor_row = 0;
-    }
-}
-
-void wrap_hex(Editor& e) {
-    if (e.hex_pos < 0) {
-        e.hex_pos = kLastHexPos;
-        e.cursor_row -= 1;
-    }
-    if (e.hex_pos > kLastHexPos) {
-        e.hex_pos = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
-    e.cursor_col = static_cast<std::int16_t>(e.hex_pos / 3);
-}
-
-void wrap_character(Editor& e) {
-    if (e.cursor_col < 0) {
-        e.cursor_col = kRowBytes - 1;
-        e.cursor_row -= 1;
-    }
-    if (e.cursor_col > kRowBytes - 1) {
-        e.cursor_col = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
-    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
 }
 
 void type_hex_digit(Editor& e, int digit) {
@@ -134,14 +101,14 @@ void hex_mode_pass(Editor& e) {
         e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
         return;
     } else if (e.key_code == scan::kLeft) {
-        e.hex_pos -= 1;
+        cursor_left(e);
     } else if (e.key_code == scan::kRight) {
-        e.hex_pos += 1;
+        cursor_right(e);
     } else {
         do_command(e);
         if (e.finished) return;
     }
-    wrap_hex(e);
+    wrap_cursor(e);
     show_status(e);
 }
 
@@ -155,14 +122,14 @@ void character_mode_pass(Editor& e) {
         e.edit_mode = EditMode::hex;
         return;
     } else if (e.key_code == scan::kLeft) {
-        e.cursor_col -= 1;
+        cursor_left(e);
     } else if (e.key_code == scan::kRight) {
-        e.cursor_col += 1;
+        cursor_right(e);
     } else {
         do_command(e);
         if (e.finished) return;
     }
-    wrap_character(e);
+    wrap_cursor(e);
     show_status(e);
 }
 

@@ -1,6 +1,7 @@
 // The go-to-address dialog.
 #include "dialogs/go_to_address.hpp"
 
+#include "core/cursor.hpp"
 #include "dialogs/conversions.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
@@ -30,10 +31,7 @@ void go_to_address(Editor& e) {
     e.bank = address / 65536;
     const std::int32_t in_bank = address - e.bank * 65536;
     e.bank_page = in_bank / 256;
-    const std::int32_t offset = in_bank % 256;
-    e.cursor_row = static_cast<std::int16_t>(offset / 16);
-    e.cursor_col = static_cast<std::int16_t>(offset % 16);
-    e.hex_pos = static_cast<std::int16_t>(e.cursor_col * 3);
+    place_cursor_on(e, in_bank % 256);
     move_page(e, 0);
 }
 

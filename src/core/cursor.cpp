@@ -1,0 +1,94 @@
+// Cursor motion: the fields move first, and the wrap then keeps them on the page.
+#include "core/cursor.hpp"
+
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+namespace {
+
+void wrap_row(Editor& e) {
+    if (e.cursor_row < 0) {
+        e.cursor_row = kPageRows - 1;
+    } else if (e.cursor_row > kPageRows - 1) {
+        e.cursor_row = 0;
+    }
+}
+
+void wrap_hex(Editor& e) {
+    if (e.hex_pos < 0) {
+        e.hex_pos = layout::kLastHexPos;
+        e.cursor_row -= 1;
+    }
+    if (e.hex_pos > layout::kLastHexPos) {
+        e.hex_pos = 0;
+        e.cursor_row += 1;
+    }
+    wrap_row(e);
+    e.cursor_col = static_cast<std::int16_t>(e.hex_pos / 3);
+}
+
+void wrap_character(Editor& e) {
+    if (e.cursor_col < 0) {
+        e.cursor_col = kRowBytes - 1;
+        e.cursor_row -= 1;
+    }
+    if (e.cursor_col > kRowBytes - 1) {
+        e.cursor_col = 0;
+        e.cursor_row += 1;
+    }
+    wrap_row(e);
+    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
+}
+
+}  // namespace
+
+void cursor_left(Editor& e) {
+    if (e.edit_mode == EditMode::hex) {
+        e.hex_pos -= 1;
+    } else {
+        e.cursor_col -= 1;
+    }
+}
+
+void cursor_right(Editor& e) {
+    if (e.edit_mode == EditMode::hex) {
+        e.hex_pos += 1;
+    } else {
+        e.cursor_col += 1;
+    }
+}
+
+void cursor_up(Editor& e) {
+    e.cursor_row -= 1;
+}
+
+void cursor_down(Editor& e) {
+    e.cursor_row += 1;
+}
+
+void cursor_home(Editor& e) {
+    e.cursor_col = 0;
+    e.hex_pos = 0;
+}
+
+void cursor_end(Editor& e) {
+    e.cursor_col = 15;
+    e.hex_pos = 45;
+}
+
+void place_cursor_on(Editor& e, int offset) {
+    e.cursor_row = static_cast<std::int16_t>(offset / 16);
+    e.cursor_col = static_cast<std::int16_t>(offset % 16);
+    e.hex_pos = static_cast<std::int16_t>(e.cursor_col * 3);
+}
+
+void wrap_cursor(Editor& e) {
+    if (e.edit_mode == EditMode::hex) {
+        wrap_hex(e);
+    } else {
+        wrap_character(e);
+    }
+}
+
+}  // namespace morvant
