@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/leaving.hpp"
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

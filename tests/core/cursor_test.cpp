@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
@@ -79,6 +79,18 @@ TEST(StartupTest, StateAfterStartUp) {
     EXPECT_EQ(e.hex_step, 0);
     EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
     EXPECT_EQ(s.codes(2, 18, 11), "HEX:00000F0");
+}
+
+TEST(StartupTest, KeyboardGoneWhileAskingLeavesTheEditsUnsaved) {
+    // The input ends at each place that waits for a key while edits are pending.
+    for (const char* keys : {"0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
+                             "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp"}) {
+        Session s(counting_bytes(64));
+        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
+        EXPECT_EQ(s.file(), counting_bytes(64)) << keys;
+        EXPECT_EQ(s.editor().changed, 1) << keys;
+        EXPECT_FALSE(s.editor().finished) << keys;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "dialogs/dialog_checks.hpp"
 #include "screen/layout.hpp"
-#include "session.hpp"
+#include "support/dialog_checks.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

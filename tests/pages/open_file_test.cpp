@@ -8,11 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
 
+using testing::counting_bytes;
 using testing::Session;
 
 TEST(OpenFileTest, FilesThatCannotBeOpenedShowAsLengthMinusOne) {
@@ -54,6 +55,25 @@ TEST(OpenFileTest, F9OnTheSameFileTakesTheGrownLength) {
     s.run("Down F3 x F2 F9 \"" + s.path() + "\" Enter");
     EXPECT_TRUE(s.title().ends_with("Length:17"));
     EXPECT_EQ(s.editor().present[0][5], 1);
+}
+
+TEST(OpenFileTest, FifoNamedAtF9IsRefusedWithoutWaiting) {
+    Session s(counting_bytes(16));
+    const std::string fifo = s.dir().path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // An edit saved at the prompt goes to the file it was made in, before the switch.
+    alarm(20);  // a hang ends the test instead of the run
+    s.run("4 1 F9 y Enter \"" + fifo + "\" Enter");
+    auto& e = s.editor();
+    EXPECT_EQ(s.file().substr(0, 2), std::string("A\x01"));
+    EXPECT_EQ(e.file_length, -1);
+    EXPECT_NE(s.row(1).find("`;   Length:-1"), std::string::npos) << s.row(1);
+    // Bytes typed over nothing cannot be saved: they stay marked until given up.
+    s.run("7 F2");
+    EXPECT_EQ(e.changed, 1);
+    s.run("F10 n Enter");
+    alarm(0);
+    EXPECT_TRUE(e.finished);
 }
 
 }  // namespace

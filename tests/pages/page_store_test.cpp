@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <string>
 
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

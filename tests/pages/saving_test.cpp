@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

@@ -1,5 +1,5 @@
 // The Session helper: the editor on the scripted console over a temporary file.
-#include "session.hpp"
+#include "support/session.hpp"
 
 #include "core/startup.hpp"
 

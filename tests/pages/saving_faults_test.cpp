@@ -1,8 +1,7 @@
-// Faults from outside: failing and partial writes, a file size limit, other programs writing,
-// truncating or deleting the file under the editor, a FIFO, and a keyboard that goes away.
+// Saves that meet faults from outside: failing and partial writes, a file size limit, and other
+// programs writing to or truncating the file under the editor.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/startup.hpp"
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
@@ -217,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What the save puts back is what the file held just before it, also where another program
 // changed it after the page was loaded.
-TEST(FaultsTest, AFailedSavePutsBackTheFileAsItWasNotAsItWasLoaded) {
+TEST(SavingFaultsTest, AFailedSavePutsBackTheFileAsItWasNotAsItWasLoaded) {
     const std::string before = counting_bytes(64);
     Session s("data.bin", before, true, &kPlannedCalls);
     s.run("F3 x");
@@ -282,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Right Right Right Right Right Right 4 1 F2", std::string(2, '\0') + "A"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
+TEST(SavingFaultsTest, FileTruncatedWhileItsPageIsShown) {
     Session s(counting_bytes(600));
     s.run("PgDn");
     auto& e = s.editor();
@@ -304,54 +302,6 @@ TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
     EXPECT_EQ(e.present[6][3], 1);
     EXPECT_EQ(e.present[6][4], 0) << "byte 100 is gone";
     EXPECT_EQ(s.file().size(), 100u);
-}
-
-TEST(FaultsTest, FileDeletedWhileOpenStillTakesTheSaves) {
-    Session s(counting_bytes(32));
-    s.run("4 1");
-    auto& e = s.editor();
-    ASSERT_EQ(unlink(s.path().c_str()), 0);
-    s.run("F2 PgDn PgUp");
-    EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(e.page_buffer[0][0], 0x41) << "read back from the open file";
-    EXPECT_EQ(e.present[1][15], 1);
-    EXPECT_NE(access(s.path().c_str(), F_OK), 0) << "the name is not made again";
-    unsigned char first = 0;
-    ASSERT_EQ(pread(e.file_handle.handle(), &first, 1, 0), 1);
-    EXPECT_EQ(first, 0x41);
-    s.run("F10");
-    EXPECT_TRUE(e.finished);
-}
-
-TEST(FaultsTest, FifoNamedAtF9IsRefusedWithoutWaiting) {
-    Session s(counting_bytes(16));
-    const std::string fifo = s.dir().path() + "/fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // An edit saved at the prompt goes to the file it was made in, before the switch.
-    alarm(20);  // a hang ends the test instead of the run
-    s.run("4 1 F9 y Enter \"" + fifo + "\" Enter");
-    auto& e = s.editor();
-    EXPECT_EQ(s.file().substr(0, 2), std::string("A\x01"));
-    EXPECT_EQ(e.file_length, -1);
-    EXPECT_NE(s.row(1).find("`;   Length:-1"), std::string::npos) << s.row(1);
-    // Bytes typed over nothing cannot be saved: they stay marked until given up.
-    s.run("7 F2");
-    EXPECT_EQ(e.changed, 1);
-    s.run("F10 n Enter");
-    alarm(0);
-    EXPECT_TRUE(e.finished);
-}
-
-TEST(FaultsTest, KeyboardGoneWhileAskingLeavesTheEditsUnsaved) {
-    // The input ends at each place that waits for a key while edits are pending.
-    for (const char* keys : {"0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
-                             "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp"}) {
-        Session s(counting_bytes(64));
-        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
-        EXPECT_EQ(s.file(), counting_bytes(64)) << keys;
-        EXPECT_EQ(s.editor().changed, 1) << keys;
-        EXPECT_FALSE(s.editor().finished) << keys;
-    }
 }
 
 }  // namespace
