@@ -19,8 +19,6 @@ constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr std::size_t kWordLimit = 79;
-// The answer is echoed from column 25 up to column 60, which the prompt's blanking covers.
-constexpr std::size_t kAnswerLimit = 36;
 
 bool ends_line(int key) {
     return key == kEnter || key == kLineFeed;
@@ -128,14 +126,15 @@ void Console::read_word(Text& word) {
     }
 }
 
-int Console::read_answer() {
-    std::array<char, kAnswerLimit> line{};
-    std::size_t length = 0;
+int Console::read_answer(int limit) {
+    // Only the first character counts; the rest is echoed and can be rubbed out.
+    int first = 0;
+    int length = 0;
     for (;;) {
         const int key = next_key();
         if (key & kExtended) continue;
         if (ends_line(key) || key == kEscape) {
-            return length == 0 || key == kEscape ? '\n' : static_cast<unsigned char>(line[0]);
+            return length == 0 || key == kEscape ? '\n' : first;
         }
         if (key == kBackspace) {
             if (length == 0) continue;
@@ -145,11 +144,11 @@ int Console::read_answer() {
             grid_.put(kBackspace);
             continue;
         }
-        if (length == kAnswerLimit) {
+        if (length >= limit) {
             beep();
             continue;
         }
-        line[length++] = static_cast<char>(key);
+        if (length++ == 0) first = key;
         grid_.draw(static_cast<std::uint8_t>(key));
     }
 }

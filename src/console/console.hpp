@@ -42,6 +42,9 @@ class Console {
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Every cell blank in the current colours, the cursor at column 1, row 1.
     void clear_screen() { grid_.clear(); }
+    /// Whether a terminal one line short of the screen shows the spare row (kSpareRow) on its
+    /// last line instead of the last row: while it holds something the user must see.
+    void show_spare_row(bool shown) { grid_.set_spare_row_shown(shown); }
 
     /// Waits for a key without echo: an ordinary key's code, or 0 and then the scan code.
     /// Throws InputClosed.
@@ -49,9 +52,9 @@ class Console {
     /// Reads one word with echo into `word` (which the caller has zeroed); Escape gives an
     /// empty word. The key that ends the word is consumed.
     void read_word(Text& word);
-    /// Reads the answer line typed after the save prompt and gives its first character, or
-    /// '\n' for an empty line.
-    int read_answer();
+    /// Reads an answer line with echo from the cursor, at most `limit` characters of it, and
+    /// gives its first character, or '\n' for an empty line.
+    int read_answer(int limit);
 
     void start_tone(int frequency);
     void wait(int milliseconds);

@@ -116,14 +116,14 @@ TEST(ReadAnswerTest, FirstCharacterOfTheLine) {
         ScriptedBackend backend;
         backend.add(c.keys);
         Console console(backend);
-        EXPECT_EQ(console.read_answer(), c.answer) << c.keys;
+        EXPECT_EQ(console.read_answer(36), c.answer) << c.keys;
     }
     ScriptedBackend backend;
     backend.add("\"" + std::string(40, 'a') + "\" Enter");
     Console console(backend);
     console.place_cursor(25, 24);
-    EXPECT_EQ(console.read_answer(), 'a');
-    EXPECT_EQ(backend.bells(), 4) << "the echo stops at column 60";
+    EXPECT_EQ(console.read_answer(36), 'a');
+    EXPECT_EQ(backend.bells(), 4) << "the echo stops at its limit: column 60";
     EXPECT_EQ(console.grid().codes(61, 24, 1), " ");
 }
 

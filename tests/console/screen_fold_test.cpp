@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cell_grid.hpp"
-
 namespace console {
 namespace {
 
@@ -36,17 +34,6 @@ TEST(ScreenFold, TwentyFourLinesShowTheKeyBarUnlessThePromptStands) {
     EXPECT_EQ(line_of_row(Fold::kFolded, 25, true), -1);
     EXPECT_EQ(line_of_row(Fold::kWhole, 25, true), 24);
     EXPECT_EQ(row_on_line(Fold::kWhole, 25, false), 0);  // lines below the screen show nothing
-}
-
-TEST(ScreenFold, PromptLineInUseWhenRowTwentyFourHoldsAnything) {
-    CellGrid grid;
-    EXPECT_FALSE(prompt_line_in_use(grid));
-    grid.place_cursor(1, 24);
-    grid.write(std::string(60, ' '));  // the blanking after the answer
-    EXPECT_FALSE(prompt_line_in_use(grid));
-    grid.place_cursor(3, 24);
-    grid.write("Save changes? (y/n/E):");
-    EXPECT_TRUE(prompt_line_in_use(grid));
 }
 
 TEST(ScreenFold, NoticeNamesBothSizes) {

@@ -205,7 +205,8 @@ class FuzzBackend : public console::Backend {
             if (!answer_.empty()) answer_.pop_back();
             return;
         }
-        if (answer_.size() < 36) answer_.push_back(static_cast<char>(key));
+        if (answer_.size() < morvant::layout::kAnswerLimit)
+            answer_.push_back(static_cast<char>(key));
     }
 
     // The save about to run writes every present cell of the buffer at its address.
