@@ -25,7 +25,8 @@ class Console {
   public:
     explicit Console(Backend& backend) : backend_(backend) {}
 
-    CellGrid& grid() { return grid_; }
+    /// The screen as it stands, for tests to read; the editor writes only through the
+    /// operations below, and the backend is handed the grid when it presents it.
     const CellGrid& grid() const { return grid_; }
 
     void set_text_colour(int colour) { grid_.set_text_colour(colour); }
@@ -38,6 +39,9 @@ class Console {
     void write_blanks(int count) {
         for (int i = 0; i < count; ++i) grid_.put(' ');
     }
+    /// Draws `code` as its glyph at the cursor in the current colours, also the codes that
+    /// write_text acts on (7, 8, 10, 13).
+    void draw_glyph(std::uint8_t code) { grid_.draw(code); }
     /// Writes printf-formatted text at the cursor in the current colours.
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Every cell blank in the current colours, the cursor at column 1, row 1.

@@ -54,7 +54,7 @@ void type_hex_digit(Editor& e, int digit) {
     e.edit_value = flag != 0 ? cell : 0;
     if (e.key_code >= 'a' && e.key_code <= 'f')
         e.key_code = static_cast<std::uint8_t>(e.key_code - 32);
-    e.console.grid().draw(e.key_code);
+    e.console.draw_glyph(e.key_code);
     if (e.hex_pos % 3 == 0) {
         e.edit_value = static_cast<std::int16_t>(digit * 16 + e.edit_value % 16);
         e.hex_step = 1;

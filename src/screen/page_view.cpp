@@ -41,10 +41,10 @@ void write_char_cell(Editor& e, std::uint8_t byte) {
     if (byte >= 7 && byte <= 13) {
         // The console acts on these codes instead of drawing them: show them as letters.
         c.set_background(colour::kCyan);
-        c.grid().draw(static_cast<std::uint8_t>(byte + 64));
+        c.draw_glyph(static_cast<std::uint8_t>(byte + 64));
     } else {
         c.set_background(colour::kLightGrey);
-        c.grid().draw(byte);
+        c.draw_glyph(byte);
     }
 }
 
@@ -57,7 +57,7 @@ void draw_page(Editor& e) {
         c.set_text_colour(colour::kBrown);
         c.set_background(colour::kLightGrey);
         c.place_cursor(1, row);
-        c.grid().draw(static_cast<std::uint8_t>(kFrameBar));
+        c.draw_glyph(static_cast<std::uint8_t>(kFrameBar));
         for (int k = 0; k < kRowBytes; ++k) {
             const bool is_present = e.present[r][k] != 0;
             const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
@@ -71,7 +71,7 @@ void draw_page(Editor& e) {
                 write_char_cell(e, value);
             } else {
                 c.set_text_colour(colour::kMagenta);
-                c.grid().draw(static_cast<std::uint8_t>(kAbsentBlock));
+                c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
         const std::int64_t row_address = base + 16 * r;
@@ -79,13 +79,11 @@ void draw_page(Editor& e) {
         c.set_background(colour::kLightGrey);
         if (row_address < (std::int64_t{1} << 28)) {
             to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
-            if (c.grid().at(kWideLabelColumn, row).code != ':') {
-                // A wide label of an earlier page covered the frame's colon.
-                c.set_text_colour(colour::kBrown);
-                c.place_cursor(kWideLabelColumn, row);
-                c.write_text(":");
-                c.set_text_colour(colour::kBlack);
-            }
+            // The frame's colon again, which a wide label of an earlier page may have covered.
+            c.set_text_colour(colour::kBrown);
+            c.place_cursor(kWideLabelColumn, row);
+            c.write_text(":");
+            c.set_text_colour(colour::kBlack);
             c.place_cursor(kLabelColumn, row);
             c.write_text(std::string_view(e.entry_text.data(), 6));
             c.write_text("0");

@@ -54,7 +54,7 @@ void show_title(Editor& e) {
     c.place_cursor(1, kTitleRow);
     // Drawn as glyphs: a control character in a name must not move the cursor.
     for (char code : title_text(e.file_name.data(), e.file_length)) {
-        c.grid().draw(static_cast<std::uint8_t>(code));
+        c.draw_glyph(static_cast<std::uint8_t>(code));
     }
 }
 
