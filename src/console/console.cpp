@@ -19,6 +19,9 @@ constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr std::size_t kWordLimit = 79;
+// The refusal of a key: a tone of kBeepHz for kBeepMs.
+constexpr int kBeepHz = 500;
+constexpr int kBeepMs = 500;
 
 bool ends_line(int key) {
     return key == kEnter || key == kLineFeed;
@@ -164,8 +167,8 @@ void Console::wait(int milliseconds) {
 }
 
 void Console::beep() {
-    start_tone(500);
-    wait(500);
+    start_tone(kBeepHz);
+    wait(kBeepMs);
     stop_tone();
 }
 

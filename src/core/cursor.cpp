@@ -1,11 +1,13 @@
 // Cursor motion: the fields move first, and the wrap then keeps them on the page.
 #include "core/cursor.hpp"
 
-#include "screen/layout.hpp"
-
 namespace morvant {
 
 namespace {
+
+constexpr int kLastColumn = kRowBytes - 1;
+// End puts the cursor on the high digit of the row's last byte.
+constexpr int kLastHighDigit = kHexPerByte * kLastColumn;
 
 void wrap_row(Editor& e) {
     if (e.cursor_row < 0) {
@@ -17,34 +19,34 @@ void wrap_row(Editor& e) {
 
 void wrap_hex(Editor& e) {
     if (e.hex_pos < 0) {
-        e.hex_pos = layout::kLastHexPos;
+        e.hex_pos = kLastHexPos;
         e.cursor_row -= 1;
     }
-    if (e.hex_pos > layout::kLastHexPos) {
+    if (e.hex_pos > kLastHexPos) {
         e.hex_pos = 0;
         e.cursor_row += 1;
     }
     wrap_row(e);
-    e.cursor_col = static_cast<std::int16_t>(e.hex_pos / 3);
+    e.cursor_col = static_cast<std::int16_t>(e.hex_pos / kHexPerByte);
 }
 
 void wrap_character(Editor& e) {
     if (e.cursor_col < 0) {
-        e.cursor_col = kRowBytes - 1;
+        e.cursor_col = kLastColumn;
         e.cursor_row -= 1;
     }
-    if (e.cursor_col > kRowBytes - 1) {
+    if (e.cursor_col > kLastColumn) {
         e.cursor_col = 0;
         e.cursor_row += 1;
     }
     wrap_row(e);
-    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
+    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
 }
 
 }  // namespace
 
 void cursor_left(Editor& e) {
-    if (e.edit_mode == EditMode::hex) {
+    if (e.edit_mode == EditMode::kHex) {
         e.hex_pos -= 1;
     } else {
         e.cursor_col -= 1;
@@ -52,7 +54,7 @@ void cursor_left(Editor& e) {
 }
 
 void cursor_right(Editor& e) {
-    if (e.edit_mode == EditMode::hex) {
+    if (e.edit_mode == EditMode::kHex) {
         e.hex_pos += 1;
     } else {
         e.cursor_col += 1;
@@ -73,18 +75,18 @@ void cursor_home(Editor& e) {
 }
 
 void cursor_end(Editor& e) {
-    e.cursor_col = 15;
-    e.hex_pos = 45;
+    e.cursor_col = kLastColumn;
+    e.hex_pos = kLastHighDigit;
 }
 
 void place_cursor_on(Editor& e, int offset) {
-    e.cursor_row = static_cast<std::int16_t>(offset / 16);
-    e.cursor_col = static_cast<std::int16_t>(offset % 16);
-    e.hex_pos = static_cast<std::int16_t>(e.cursor_col * 3);
+    e.cursor_row = static_cast<std::int16_t>(offset / kRowBytes);
+    e.cursor_col = static_cast<std::int16_t>(offset % kRowBytes);
+    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
 }
 
 void wrap_cursor(Editor& e) {
-    if (e.edit_mode == EditMode::hex) {
+    if (e.edit_mode == EditMode::kHex) {
         wrap_hex(e);
     } else {
         wrap_character(e);

@@ -17,11 +17,15 @@ namespace scan = console::scan;
 
 namespace {
 
+// Where a hex field position lies within its byte's three.
+constexpr int kHighDigit = 0;
+constexpr int kSeparator = 2;
+
 void read_editor_key(Editor& e) {
-    e.key_kind = 1;
+    e.key_kind = KeyKind::kOrdinary;
     int code = e.console.read_key();
     if (code == 0) {
-        e.key_kind = 2;
+        e.key_kind = KeyKind::kExtended;
         code = e.console.read_key();
     }
     e.key_code = static_cast<std::uint8_t>(code);
@@ -55,7 +59,7 @@ void type_hex_digit(Editor& e, int digit) {
     if (e.key_code >= 'a' && e.key_code <= 'f')
         e.key_code = static_cast<std::uint8_t>(e.key_code - 32);
     e.console.draw_glyph(e.key_code);
-    if (e.hex_pos % 3 == 0) {
+    if (e.hex_pos % kHexPerByte == kHighDigit) {
         e.edit_value = static_cast<std::int16_t>(digit * 16 + e.edit_value % 16);
         e.hex_step = 1;
     } else {
@@ -88,17 +92,17 @@ void type_character(Editor& e) {
 void hex_mode_pass(Editor& e) {
     place_at_hex_cursor(e);
     read_editor_key(e);
-    if (e.key_kind == 1) {
+    if (e.key_kind == KeyKind::kOrdinary) {
         const int digit = digit_value(e.key_code);
         if (digit < 0) {
             e.console.beep();
             return;
         }
-        if (e.hex_pos % 3 != 2) type_hex_digit(e, digit);
+        if (e.hex_pos % kHexPerByte != kSeparator) type_hex_digit(e, digit);
     } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::character;
+        e.edit_mode = EditMode::kCharacter;
         // The character cursor stands on the byte whose hex field held the cursor.
-        e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
+        e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
         return;
     } else if (e.key_code == scan::kLeft) {
         cursor_left(e);
@@ -115,11 +119,11 @@ void hex_mode_pass(Editor& e) {
 void character_mode_pass(Editor& e) {
     place_at_char_cursor(e);
     read_editor_key(e);
-    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
-    if (e.key_kind == 1) {
+    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
+    if (e.key_kind == KeyKind::kOrdinary) {
         type_character(e);
     } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::hex;
+        e.edit_mode = EditMode::kHex;
         return;
     } else if (e.key_code == scan::kLeft) {
         cursor_left(e);
@@ -135,7 +139,7 @@ void character_mode_pass(Editor& e) {
 
 void key_loop(Editor& e) {
     while (!e.finished) {
-        if (e.edit_mode == EditMode::hex) {
+        if (e.edit_mode == EditMode::kHex) {
             hex_mode_pass(e);
         } else {
             character_mode_pass(e);

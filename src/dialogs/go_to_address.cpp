@@ -28,10 +28,10 @@ void go_to_address(Editor& e) {
     if (address < 0 || address > e.file_length) return;
     ask_save(e);
     if (e.changed != 0) return;
-    e.bank = address / 65536;
-    const std::int32_t in_bank = address - e.bank * 65536;
-    e.bank_page = in_bank / 256;
-    place_cursor_on(e, in_bank % 256);
+    const PagePlace place = page_place(address);
+    e.bank = place.bank;
+    e.bank_page = place.bank_page;
+    place_cursor_on(e, place.offset);
     move_page(e, 0);
 }
 

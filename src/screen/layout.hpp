@@ -56,14 +56,12 @@ inline constexpr int kAnswerLimit =
 // in place of the key bar, the last row, while it stands.
 static_assert(kPromptRow == console::kSpareRow && kKeyBarRow == console::kRows);
 
-/// Last position in a row's hex field: the low digit of byte column 15.
-inline constexpr int kLastHexPos = 46;
-
 /// Screen row of page row `r`.
 constexpr int data_row(int r) {
     return r + kFirstDataRow;
 }
-/// Screen column of hex field position `p` (3 per byte: high digit, low digit, blank).
+/// Screen column of hex field position `p` (kHexPerByte to a byte: high digit, low digit,
+/// separator).
 constexpr int hex_column(int p) {
     return p + 15;
 }

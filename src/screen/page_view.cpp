@@ -10,15 +10,24 @@ namespace morvant {
 
 using namespace layout;
 
+namespace {
+
+// The place value of the first of to_hex6's six digits: 16^5.
+constexpr std::int32_t kFirstPlace = 0x100000;
+// Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
+constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
+
+}  // namespace
+
 char hex_digit(int value) {
     if (value < 10) return static_cast<char>('0' + value);
-    return static_cast<char>(static_cast<unsigned char>(value + 55));
+    return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
 }
 
 int to_hex6(console::Text& buffer, std::int32_t value) {
     buffer.fill(0);
     int index = 0;
-    std::int32_t divisor = 1048576;
+    std::int32_t divisor = kFirstPlace;
     for (int i = 0; i < 5; ++i) {
         const std::int32_t q = value / divisor;
         value %= divisor;
@@ -64,7 +73,7 @@ void draw_page(Editor& e) {
             const int index = two_digit_form(hex, value);
             c.set_text_colour(colour::kBlack);
             c.set_background(colour::kLightGrey);
-            c.place_cursor(hex_column(3 * k), row);
+            c.place_cursor(hex_column(kHexPerByte * k), row);
             c.write_text(std::string_view(&hex[static_cast<std::size_t>(index)], 2));
             c.place_cursor(char_column(k), row);
             if (is_present) {
@@ -74,10 +83,10 @@ void draw_page(Editor& e) {
                 c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
-        const std::int64_t row_address = base + 16 * r;
+        const std::int64_t row_address = base + kRowBytes * r;
         c.set_text_colour(colour::kBlack);
         c.set_background(colour::kLightGrey);
-        if (row_address < (std::int64_t{1} << 28)) {
+        if (row_address < kWideLabelFrom) {
             to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
             // The frame's colon again, which a wide label of an earlier page may have covered.
             c.set_text_colour(colour::kBrown);

@@ -28,7 +28,7 @@ TEST_P(CursorMoves, StayOnThePage) {
     EXPECT_EQ(e.cursor_col, c.col);
     EXPECT_EQ(e.hex_pos, c.hex_pos);
     EXPECT_EQ(e.bank_page, 0) << "the cursor never changes the page";
-    const int column = e.edit_mode == EditMode::hex ? 15 + e.hex_pos : 64 + e.cursor_col;
+    const int column = e.edit_mode == EditMode::kHex ? 15 + e.hex_pos : 64 + e.cursor_col;
     s.run("|");
     ASSERT_EQ(s.backend().snapshots().size(), 1u);
     EXPECT_EQ(s.backend().snapshots()[0].cursor_column(), column);

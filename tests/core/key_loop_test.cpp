@@ -14,7 +14,7 @@ TEST(KeyLoopTest, StartsInHexModeOnTheFirstByte) {
     Session s("A");
     s.run();
     const auto& e = s.editor();
-    EXPECT_EQ(e.edit_mode, EditMode::hex);
+    EXPECT_EQ(e.edit_mode, EditMode::kHex);
     EXPECT_EQ(e.cursor_row, 0);
     EXPECT_EQ(e.cursor_col, 0);
     EXPECT_EQ(e.hex_pos, 0);
@@ -138,7 +138,7 @@ TEST(KeyLoopTest, SwitchingModesDoesNotRefreshTheStatus) {
     s.editor().console.place_cursor(9, 21);
     s.editor().console.write_text("X");
     s.run("F3");
-    EXPECT_EQ(s.editor().edit_mode, EditMode::character);
+    EXPECT_EQ(s.editor().edit_mode, EditMode::kCharacter);
     EXPECT_EQ(s.codes(9, 21, 1), "X");
 }
 

@@ -41,7 +41,7 @@ TEST(LeavingTest, F10WithEditsAsks) {
         EXPECT_EQ(s.editor().finished, c.left) << c.answer;
         EXPECT_EQ(s.file(), c.file) << c.answer;
         if (!c.left) {
-            EXPECT_EQ(s.editor().edit_mode, EditMode::character) << c.answer;
+            EXPECT_EQ(s.editor().edit_mode, EditMode::kCharacter) << c.answer;
             EXPECT_EQ(s.editor().cursor_col, 1) << c.answer;
             EXPECT_EQ(s.editor().changed, 1) << c.answer;
             s.run("F10 n Enter");

@@ -66,7 +66,7 @@ TEST_P(GoToAddressCancel, ChangesNothingAndAsksNothing) {
     EXPECT_EQ(e.bank_page, 0);
     EXPECT_EQ(e.cursor_row, 1);
     EXPECT_EQ(e.hex_pos, 3);
-    EXPECT_EQ(e.edit_mode, EditMode::hex);
+    EXPECT_EQ(e.edit_mode, EditMode::kHex);
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(e.page_buffer[1][0], 0x42);
     EXPECT_EQ(s.file(), counting_bytes(1000));
@@ -187,8 +187,8 @@ TEST_P(GoToAddressMode, JumpKeepsTheEditMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GoToAddressMode,
-    ::testing::Values(ModeCase{"Hex", "", EditMode::hex, layout::hex_column(36)},
-                      ModeCase{"Character", "F3", EditMode::character, layout::char_column(12)}),
+    ::testing::Values(ModeCase{"Hex", "", EditMode::kHex, layout::hex_column(36)},
+                      ModeCase{"Character", "F3", EditMode::kCharacter, layout::char_column(12)}),
     [](const auto& info) { return info.param.name; });
 
 struct IgnoredCase {

@@ -23,7 +23,7 @@ TEST(NewFileTest, F9OpensTheOtherFileAtTheSamePageAndCursor) {
     EXPECT_EQ(e.bank_page, 3);
     EXPECT_EQ(e.cursor_row, 1);
     EXPECT_EQ(e.cursor_col, 1);
-    EXPECT_EQ(e.edit_mode, EditMode::character);
+    EXPECT_EQ(e.edit_mode, EditMode::kCharacter);
     EXPECT_EQ(e.page_buffer[0][0], 'Z');
     EXPECT_EQ(e.present[14][8], 0) << "1000 is row 14, column 8 of page 3";
     EXPECT_EQ(e.present[14][7], 1);
@@ -89,7 +89,7 @@ TEST_P(F9EditsGivenUp, WithoutASwitchThePageIsLoadedAgain) {
     EXPECT_EQ(e.page_buffer[0][3], 0x03) << "the integer's bytes are gone too";
     EXPECT_EQ(s.codes(15, 3, 11), "00 01 02 03");
     EXPECT_EQ(s.codes(64, 3, 3), std::string("\x00\x01\x02", 3));
-    EXPECT_EQ(e.edit_mode, EditMode::character);
+    EXPECT_EQ(e.edit_mode, EditMode::kCharacter);
     EXPECT_EQ(e.cursor_col, 2) << "the cursor stays";
     s.run("F2 F10");
     EXPECT_TRUE(e.finished) << "nothing left to ask about";

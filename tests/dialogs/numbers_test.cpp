@@ -161,11 +161,11 @@ TEST_P(NumberViewThenEdit, EditingGoesOnWhereTheCursorWas) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, NumberViewThenEdit,
                          ::testing::Values(GoOnCase{"HexAfterInteger", "Right Right Right F5 | 7",
-                                                    EditMode::hex, layout::hex_column(3), 1, 0x72},
-                                           GoOnCase{"HexAfterReal", "Right F6 | 7", EditMode::hex,
+                                                    EditMode::kHex, layout::hex_column(3), 1, 0x72},
+                                           GoOnCase{"HexAfterReal", "Right F6 | 7", EditMode::kHex,
                                                     layout::hex_column(1), 0, 0x17},
                                            GoOnCase{"CharacterAfterReal", "F3 Right F6 | x",
-                                                    EditMode::character, layout::char_column(1), 1,
+                                                    EditMode::kCharacter, layout::char_column(1), 1,
                                                     'x'}),
                          [](const auto& info) { return info.param.name; });
 
@@ -194,15 +194,15 @@ TEST(NumberEntryTest, TitlePromptsAndEchoInTheInfoBox) {
     EXPECT_EQ(s.editor().page_buffer[0][1], 0x01);
 }
 
-enum class TypeOutcome { cleared, integer, real, dropped };
+enum class TypeOutcome { kCleared, kInteger, kReal, kDropped };
 
 // The type keys as the user meets them: codes below 60 ask nothing, I..M and R..V in either
 // case name a type, and every other code asks for a number it then drops.
 TypeOutcome expected_outcome(int code) {
-    if (code < 60) return TypeOutcome::cleared;
-    if ((code >= 'I' && code <= 'M') || (code >= 'i' && code <= 'm')) return TypeOutcome::integer;
-    if ((code >= 'R' && code <= 'V') || (code >= 'r' && code <= 'v')) return TypeOutcome::real;
-    return TypeOutcome::dropped;
+    if (code < 60) return TypeOutcome::kCleared;
+    if ((code >= 'I' && code <= 'M') || (code >= 'i' && code <= 'm')) return TypeOutcome::kInteger;
+    if ((code >= 'R' && code <= 'V') || (code >= 'r' && code <= 'v')) return TypeOutcome::kReal;
+    return TypeOutcome::kDropped;
 }
 
 TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
@@ -212,7 +212,7 @@ TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
         const TypeOutcome outcome = expected_outcome(code);
         Session s(kSixBytes);
         // A dialog cannot wait across two runs, so the number goes in with the type key.
-        const bool asks = outcome != TypeOutcome::cleared;
+        const bool asks = outcome != TypeOutcome::kCleared;
         s.run("F7 #" + std::to_string(code) + " |" + (asks ? " \"300\" Enter" : ""));
         const auto& shot = s.backend().snapshots().at(0);
         if (asks) {
@@ -223,18 +223,18 @@ TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
         const auto& row = s.editor().page_buffer[0];
         std::string written(row.begin(), row.begin() + 6);
         switch (outcome) {
-            case TypeOutcome::integer:
+            case TypeOutcome::kInteger:
                 EXPECT_EQ(written, patched(kSixBytes, 0, bytes({0x2C, 0x01})));
                 break;
-            case TypeOutcome::real:
+            case TypeOutcome::kReal:
                 EXPECT_EQ(written, patched(kSixBytes, 0, bytes({0x00, 0x00, 0x96, 0x43})));
                 break;
-            case TypeOutcome::cleared:
-            case TypeOutcome::dropped:
+            case TypeOutcome::kCleared:
+            case TypeOutcome::kDropped:
                 EXPECT_EQ(written, kSixBytes);
                 break;
         }
-        const bool wrote = outcome == TypeOutcome::integer || outcome == TypeOutcome::real;
+        const bool wrote = outcome == TypeOutcome::kInteger || outcome == TypeOutcome::kReal;
         EXPECT_EQ(s.editor().changed, wrote ? 1 : 0);
         EXPECT_EQ(s.editor().hex_pos, 0);
         EXPECT_EQ(s.backend().bells(), 0) << "the type key never reaches the key loop";

@@ -60,7 +60,7 @@ TEST(Startup, FirstScreenShowsFrameGlyphsAndColours) {
     EXPECT_EQ(s.bg(1, 25), 37) << "on cyan";
     EXPECT_EQ(s.bg(80, 25), 145) << "last cell never written";
     EXPECT_EQ(compare_screen(s.screen(), startup_screen("fixture.bin", startup_fixture()),
-                             Palette::vga256),
+                             Palette::kVga256),
               "");
     EXPECT_EQ(s.cursor(), std::make_pair(15, 3)) << "on the high digit of the first byte";
 
