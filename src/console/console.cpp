@@ -185,7 +185,6 @@ void Console::print(std::string_view text) {
 
 void Console::exit(int status) {
     backend_.present(grid_);
-    exited_ = true;
     exit_status_ = status;
 }
 

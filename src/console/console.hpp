@@ -71,7 +71,6 @@ class Console {
 
     /// Shows the final screen and records the exit status; the caller returns from the run.
     void exit(int status);
-    bool exited() const { return exited_; }
     int exit_status() const { return exit_status_; }
 
   private:
@@ -82,7 +81,6 @@ class Console {
     Backend& backend_;
     CellGrid grid_;
     int pending_scan_ = -1;
-    bool exited_ = false;
     int exit_status_ = 0;
 };
 

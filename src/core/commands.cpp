@@ -60,7 +60,7 @@ constexpr std::array<Binding, 13> kCommands = {{
 
 void do_command(Editor& e) {
     for (const auto& binding : kCommands) {
-        if (binding.command != nullptr && binding.scan_code == e.key_code) {
+        if (binding.scan_code == e.key_code) {
             binding.command(e);
             return;
         }

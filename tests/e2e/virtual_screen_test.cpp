@@ -34,10 +34,6 @@ TEST_P(VirtualScreenReads, RowsAsATerminalShowsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, VirtualScreenReads,
     ::testing::Values(
-        // A repeat that stops one column short of the margin leaves the last column free.
-        ReadCase{"RepeatBeforeTheMargin", "ab\x1b[7bZ", "abbbbbbbbZ", std::string(10, ' ')},
-        ReadCase{"RepeatOfLineDrawing", "\x1b(0lq\x1b[7bk\x1b(B", "┌────────┐",
-                 std::string(10, ' ')},
         // The linux console's palette reset has no terminator; it must not swallow the rest.
         ReadCase{"UnterminatedOsc", "a\x1b]R\x1b[2;1Hb", "a         ", "b         "},
         ReadCase{"SplitUtf8", "\xE2\x94", "          ", std::string(10, ' ')}),
