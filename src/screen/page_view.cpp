@@ -12,8 +12,7 @@ using namespace layout;
 
 namespace {
 
-// The place value of the first of to_hex6's six digits: 16^5.
-constexpr std::int32_t kFirstPlace = 0x100000;
+constexpr int kHexDigits = 6;
 // Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
 constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
 
@@ -26,22 +25,20 @@ char hex_digit(int value) {
 
 int to_hex6(console::Text& buffer, std::int32_t value) {
     buffer.fill(0);
-    int index = 0;
-    std::int32_t divisor = kFirstPlace;
-    for (int i = 0; i < 5; ++i) {
-        const std::int32_t q = value / divisor;
-        value %= divisor;
-        divisor /= 16;
-        buffer[static_cast<std::size_t>(i)] = hex_digit(q);
-        if (q > 0 && index == 0) index = i;
+    for (int i = 0; i < kHexDigits; ++i) {
+        buffer[static_cast<std::size_t>(i)] =
+            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
     }
-    buffer[5] = hex_digit(value);
-    return index == 0 ? 5 : index;
+    int index = kHexDigits - 1;
+    for (int i = kHexDigits - 2; i >= 1; --i) {
+        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
+    }
+    return index;
 }
 
 int two_digit_form(console::Text& buffer, std::uint8_t byte) {
     const int index = to_hex6(buffer, byte);
-    return index == 5 ? 4 : index;
+    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
 }
 
 void write_char_cell(Editor& e, std::uint8_t byte) {

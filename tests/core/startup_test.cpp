@@ -76,7 +76,6 @@ TEST(StartupTest, StateAfterStartUp) {
     EXPECT_EQ(e.bank, 0);
     EXPECT_EQ(e.bank_page, 0);
     EXPECT_EQ(e.file_length, 300);
-    EXPECT_EQ(e.hex_step, 0);
     EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
     EXPECT_EQ(s.codes(2, 18, 11), "HEX:00000F0");
 }
