@@ -1,4 +1,5 @@
-// The program entry: the command line, the usage text, and the editor in the terminal.
+// The program entry: checks the command line and the terminal, runs the editor in the
+// terminal, and ends with the run's status or by the signal that ended it.
 #include <unistd.h>
 
 #include <clocale>

@@ -62,7 +62,9 @@ TEST(OpenFileTest, FifoNamedAtF9IsRefusedWithoutWaiting) {
     const std::string fifo = s.dir().path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // An edit saved at the prompt goes to the file it was made in, before the switch.
-    alarm(20);  // a hang ends the test instead of the run
+    // An open that waited on the FIFO would hang here: SIGALRM's default action then ends this
+    // test process after 20 s, a crash in place of a failure, rather than leave it waiting.
+    alarm(20);
     s.run("4 1 F9 y Enter \"" + fifo + "\" Enter");
     auto& e = s.editor();
     EXPECT_EQ(s.file().substr(0, 2), std::string("A\x01"));
