@@ -29,11 +29,16 @@ TEST(Cp437Test, Utf8RoundTripAndMalformedInput) {
         EXPECT_EQ(decode_utf8(text.data(), text.size(), pos), ch);
         EXPECT_EQ(pos, text.size());
     }
-    for (std::string bad : {std::string("\xC3"), std::string("\xE2\x96"), std::string("\xFF"),
-                            std::string("\xC3(")}) {
+    struct Bad {
+        std::string bytes;
+        std::size_t passed;  // the bytes that the U+FFFD stands for
+    };
+    for (const Bad& bad : {Bad{"\xC3", 1}, Bad{"\xE2\x96", 2}, Bad{"\xFF", 1}, Bad{"\xC3(", 1},
+                           Bad{"\xC0\x80", 1}, Bad{"\xE0\x80\x80", 1}, Bad{"\xED\xA0\x80", 1},
+                           Bad{"\xF4\x90\x80\x80", 1}, Bad{"\xE2\x96x", 2}}) {
         std::size_t pos = 0;
-        EXPECT_EQ(decode_utf8(bad.data(), bad.size(), pos), U'\uFFFD');
-        EXPECT_EQ(pos, 1u);
+        EXPECT_EQ(decode_utf8(bad.bytes.data(), bad.bytes.size(), pos), U'\uFFFD') << bad.bytes;
+        EXPECT_EQ(pos, bad.passed) << bad.bytes;
     }
 }
 
