@@ -18,6 +18,7 @@
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "core/editor.hpp"
+#include "core/invariants.hpp"
 #include "core/startup.hpp"
 #include "screen/layout.hpp"
 
@@ -113,15 +114,8 @@ class FuzzBackend : public console::Backend {
     /// Checks the state and every file; called before every key and once at the end.
     void check() const {
         const Editor& e = *editor_;
-        if (e.cursor_row < 0 || e.cursor_row > 15) fail("cursor_row out of 0..15", e);
-        if (e.cursor_col < 0 || e.cursor_col > 15) fail("cursor_col out of 0..15", e);
-        if (e.hex_pos < 0 || e.hex_pos > morvant::kLastHexPos) fail("hex_pos out of 0..46", e);
-        if (e.edit_mode == morvant::EditMode::kHex && e.cursor_col != e.hex_pos / 3)
-            fail("hex mode: cursor_col != hex_pos / 3", e);
-        if (e.edit_mode == morvant::EditMode::kCharacter && e.hex_pos != 3 * e.cursor_col)
-            fail("character mode: hex_pos != 3 * cursor_col", e);
-        if (e.bank_page < 0 || e.bank_page > 255) fail("bank_page out of 0..255", e);
-        if (e.bank < 0) fail("bank below 0", e);
+        if (const std::string_view broken = morvant::broken_invariant(e); !broken.empty())
+            fail(std::string(broken).c_str(), e);
         for (const auto& [name, bytes] : *shadow_) {
             if (read_whole(name.c_str()) != bytes)
                 fail(("file differs from its saves: " + name).c_str(), e);
