@@ -6,9 +6,13 @@
 #include <cstring>
 
 #include "console/scripted_backend.hpp"
+#include "support/case_names.hpp"
 
 namespace console {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 struct WordCase {
     const char* name;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
 #include "support/session.hpp"
 
 namespace morvant {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using testing::PrintTo;
 
 using testing::counting_bytes;
 using testing::Session;

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "screen/layout.hpp"
+#include "support/case_names.hpp"
 #include "support/session.hpp"
 
 namespace morvant {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using testing::PrintTo;
 
 using testing::counting_bytes;
 using testing::Session;

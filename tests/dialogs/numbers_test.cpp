@@ -18,7 +18,7 @@ using testing::counting_bytes;
 using testing::expect_blank_box;
 using testing::expect_magenta_on_grey;
 using testing::kBlankBoxRow;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 

@@ -13,10 +13,14 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 const KeyMap& keys() {
     return xterm_keys();
@@ -240,10 +244,6 @@ struct BrokenStderrCase {
     int sig;  // 0: the terminal is closed instead
     int shell_status;
 };
-
-void PrintTo(const BrokenStderrCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BrokenStderr : public ::testing::TestWithParam<BrokenStderrCase> {};
 

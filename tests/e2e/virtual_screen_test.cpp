@@ -6,9 +6,13 @@
 #include <string>
 
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 struct ReadCase {
     const char* name;
@@ -16,10 +20,6 @@ struct ReadCase {
     std::string row1;
     std::string row2;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class VirtualScreenReads : public ::testing::TestWithParam<ReadCase> {};
 

@@ -17,7 +17,7 @@ namespace morvant {
 namespace {
 
 using testing::counting_bytes;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
