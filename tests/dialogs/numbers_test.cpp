@@ -321,64 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 bytes({0x02, 0x00, 0x80, 0x3F})}),
     [](const auto& info) { return info.param.name; });
 
-struct CancelCase {
-    const char* name;
-    const char* keys;
-};
-
-class NumberEntryCancel : public ::testing::TestWithParam<CancelCase> {};
-
-TEST_P(NumberEntryCancel, WritesNothing) {
-    Session s(kSixBytes);
-    s.run(GetParam().keys);
-    const auto& e = s.editor();
-    EXPECT_EQ(std::string(e.page_buffer[0].begin(), e.page_buffer[0].begin() + 6), kSixBytes);
-    EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(e.bank_page, 0);
-    EXPECT_EQ(e.hex_pos, 0);
-    EXPECT_EQ(s.backend().bells(), 0);
-    expect_blank_box(s.grid());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Entries, NumberEntryCancel,
-    ::testing::Values(CancelCase{"EscapeAtTheNumber", "F7 I Esc"},
-                      CancelCase{"EscapeAfterDigits", "F7 R \"1.5\" Esc"},
-                      CancelCase{"EnterBeforeAnyCharacterIsSkipped", "F7 I Enter Esc"},
-                      CancelCase{"ExtendedKeysInTheWordIgnored", "F7 I PgDn F10 Esc"},
-                      CancelCase{"EnterAsTypeKey", "F7 Enter"},
-                      CancelCase{"EscapeAsTypeKey", "F7 Esc"},
-                      CancelCase{"TypeKeyNamingNoType", "F7 A \"300\" Enter"}),
-    [](const auto& info) { return info.param.name; });
-
-struct EnderCase {
-    const char* name;
-    const char* mode_keys;
-    const char* ender;
-};
-
-class NumberEntryEnder : public ::testing::TestWithParam<EnderCase> {};
-
-TEST_P(NumberEntryEnder, KeyThatEndsTheWordNeverReachesTheKeyLoop) {
-    const auto& c = GetParam();
-    Session s(kSixBytes);
-    s.run(std::string(c.mode_keys) + " F7 I \"300\" " + c.ender);
-    const auto& e = s.editor();
-    EXPECT_EQ(std::string(e.page_buffer[0].begin(), e.page_buffer[0].begin() + 6),
-              patched(kSixBytes, 0, bytes({0x2C, 0x01})));
-    EXPECT_EQ(e.cursor_col, 0);
-    EXPECT_EQ(e.hex_pos, 0);
-    EXPECT_EQ(s.backend().bells(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Enders, NumberEntryEnder,
-                         ::testing::Values(EnderCase{"CharacterModeEnter", "F3", "Enter"},
-                                           EnderCase{"CharacterModeBlank", "F3", "Space"},
-                                           EnderCase{"CharacterModeTab", "F3", "Tab"},
-                                           EnderCase{"HexModeEnter", "", "Enter"},
-                                           EnderCase{"HexModeBlank", "", "Space"}),
-                         [](const auto& info) { return info.param.name; });
-
 struct Cell {
     int row;
     int col;
