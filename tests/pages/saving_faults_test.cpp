@@ -107,11 +107,16 @@ TEST_P(WriteFaults, EditsAreSavedOrStayMarked) {
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(s.backend().bells(), 1);
     EXPECT_EQ(s.file(), before) << "a failed save puts back what it wrote";
+    // Leaving the page or the editor asks again instead of dropping the edits.
+    s.run("PgDn E Enter F10 E Enter");
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_FALSE(e.finished);
     // A yes at the prompt fails the same way: the page is not left and nothing is lost.
     s.run("PgDn y Enter");
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(e.bank_page, 0);
     EXPECT_EQ(e.page_buffer[0][0], 0x41);
+    EXPECT_EQ(s.file(), before);
     // Once the device takes writes again, the same edits are saved where they belong.
     g_plan = {};
     s.run("F2");

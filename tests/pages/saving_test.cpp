@@ -192,35 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
         WritesCase{"YesAtThePrompt", counting_bytes(600), "", "4 1 PgDn y Enter", {{0, 1}}}),
     [](const auto& info) { return info.param.name; });
 
-ssize_t failing_pwrite(int, const void*, std::size_t, off_t) {
-    errno = ENOSPC;
-    return -1;
-}
-const FileCalls kFullDisk{::pread, failing_pwrite, ::fdatasync, ::ftruncate};
-
-int failing_sync(int) {
-    errno = EIO;
-    return -1;
-}
-const FileCalls kFailingSync{::pread, ::pwrite, failing_sync, ::ftruncate};
-
-TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
-    for (const FileCalls* calls : {&kFullDisk, &kFailingSync}) {
-        Session s("data.bin", "ABCD", true, calls);
-        s.run("4 2 F2");
-        EXPECT_EQ(s.editor().changed, 1);
-        EXPECT_EQ(s.backend().bells(), 1);
-        EXPECT_EQ(s.file(), "ABCD") << "a failed save leaves the file as it was";
-        // Leaving the page asks again instead of dropping the edits.
-        s.run("PgDn E Enter F10 E Enter");
-        EXPECT_EQ(s.editor().bank_page, 0);
-        EXPECT_FALSE(s.editor().finished);
-        s.run("PgDn y Enter");
-        EXPECT_EQ(s.editor().changed, 1) << "a failed yes keeps them too";
-        EXPECT_EQ(s.editor().bank_page, 0);
-    }
-}
-
 TEST(SavingTest, WithNoFileOpenTypedBytesCannotBeSaved) {
     Session s("missing.bin", "", false);
     s.run("4 1 F2");
