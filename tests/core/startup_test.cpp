@@ -60,15 +60,6 @@ TEST(StartupTest, MissingFileStartsWithEveryCellAbsent) {
     EXPECT_TRUE(s.editor().finished);
 }
 
-TEST(StartupTest, EndOfInputEndsTheRunWithoutWriting) {
-    for (const char* keys : {"0 0", "0 0 PgDn", "0 0 PgDn y", "F4 1 2", "F7 I 5"}) {
-        Session s("AB");
-        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
-        EXPECT_EQ(s.file(), "AB") << keys;
-        EXPECT_EQ(s.editor().changed, std::string(keys).starts_with("0") ? 1 : 0) << keys;
-    }
-}
-
 TEST(StartupTest, StateAfterStartUp) {
     Session s(counting_bytes(300));
     s.run();
@@ -80,14 +71,15 @@ TEST(StartupTest, StateAfterStartUp) {
     EXPECT_EQ(s.codes(2, 18, 11), "HEX:00000F0");
 }
 
-TEST(StartupTest, KeyboardGoneWhileAskingLeavesTheEditsUnsaved) {
-    // The input ends at each place that waits for a key while edits are pending.
-    for (const char* keys : {"0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
-                             "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp"}) {
+TEST(StartupTest, EndOfInputEndsTheRunWithoutWriting) {
+    // The input ends at each place that waits for a key, with edits pending or without.
+    for (const char* keys :
+         {"0 0", "0 0 PgDn", "0 0 PgDn y", "0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
+          "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp", "F4 1 2", "F7 I 5"}) {
         Session s(counting_bytes(64));
         EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
         EXPECT_EQ(s.file(), counting_bytes(64)) << keys;
-        EXPECT_EQ(s.editor().changed, 1) << keys;
+        EXPECT_EQ(s.editor().changed, std::string(keys).starts_with("0") ? 1 : 0) << keys;
         EXPECT_FALSE(s.editor().finished) << keys;
     }
 }
