@@ -3,24 +3,15 @@
 
 #include "core/cursor.hpp"
 #include "dialogs/conversions.hpp"
+#include "dialogs/dialog_box.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
-#include "screen/frame.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {
 
 void go_to_address(Editor& e) {
-    using namespace layout;
-    auto& c = e.console;
-    e.entry_text.fill(0);
-    clear_box(e);
-    c.place_cursor(kDialogTitleColumn, kDialogTitleRow);
-    c.write_text("GO TO ADDRESS");
-    c.place_cursor(kPromptColumn, kFirstPromptRow);
-    c.write_text("address: ");
-    c.read_word(e.entry_text);
-    clear_box(e);
+    ask_word(e, layout::kDialogTitleColumn, "GO TO ADDRESS", "address: ");
     if (e.entry_text[0] == 0) return;
     const std::int32_t address = address_value(e.entry_text.data());
     // A negative address, or one beyond the editor's addresses, names no byte it can show:

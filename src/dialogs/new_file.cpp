@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "dialogs/dialog_box.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
-#include "screen/frame.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {
@@ -31,23 +31,16 @@ bool typed_name(const console::Text& typed, console::Text& name) {
 }  // namespace
 
 void new_file(Editor& e) {
-    using namespace layout;
-    auto& c = e.console;
+    // Emptied first: a kept edit returns at once, and the caller sees no name.
     e.entry_text.fill(0);
     const bool given_up = ask_save(e);
     if (e.changed != 0) return;
-    clear_box(e);
-    c.place_cursor(kNewFileTitleColumn, kDialogTitleRow);
-    c.write_text("NEW FILE");
-    c.place_cursor(kPromptColumn, kFirstPromptRow);
-    c.write_text("name: ");
-    c.read_word(e.entry_text);
-    clear_box(e);
+    ask_word(e, layout::kNewFileTitleColumn, "NEW FILE", "name: ");
     console::Text name{};
     if (e.entry_text[0] != 0 && !typed_name(e.entry_text, name)) {
         // Too long once spelled for the file system: refused, the current file stays.
         e.entry_text.fill(0);
-        c.beep();
+        e.console.beep();
     }
     if (e.entry_text[0] == 0) {
         // No switch, but the edits are given up all the same: the page shows the file again
