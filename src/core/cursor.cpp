@@ -9,37 +9,31 @@ constexpr int kLastColumn = kRowBytes - 1;
 // End puts the cursor on the high digit of the row's last byte.
 constexpr int kLastHighDigit = kHexPerByte * kLastColumn;
 
-void wrap_row(Editor& e) {
-    if (e.cursor_row < 0) {
-        e.cursor_row = kPageRows - 1;
-    } else if (e.cursor_row > kPageRows - 1) {
-        e.cursor_row = 0;
+// One step of a wrap: a value below 0 goes to `last`, one above `last` to 0, however far out
+// it was; gives the row it moves on by (-1, +1, or 0 when it was in range).
+int wrap_to_far_end(std::int16_t& value, int last) {
+    if (value < 0) {
+        value = static_cast<std::int16_t>(last);
+        return -1;
     }
+    if (value > last) {
+        value = 0;
+        return +1;
+    }
+    return 0;
 }
 
 void wrap_hex(Editor& e) {
-    if (e.hex_pos < 0) {
-        e.hex_pos = kLastHexPos;
-        e.cursor_row -= 1;
-    }
-    if (e.hex_pos > kLastHexPos) {
-        e.hex_pos = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
+    e.cursor_row =
+        static_cast<std::int16_t>(e.cursor_row + wrap_to_far_end(e.hex_pos, kLastHexPos));
+    wrap_to_far_end(e.cursor_row, kPageRows - 1);
     e.cursor_col = static_cast<std::int16_t>(e.hex_pos / kHexPerByte);
 }
 
 void wrap_character(Editor& e) {
-    if (e.cursor_col < 0) {
-        e.cursor_col = kLastColumn;
-        e.cursor_row -= 1;
-    }
-    if (e.cursor_col > kLastColumn) {
-        e.cursor_col = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
+    e.cursor_row =
+        static_cast<std::int16_t>(e.cursor_row + wrap_to_far_end(e.cursor_col, kLastColumn));
+    wrap_to_far_end(e.cursor_row, kPageRows - 1);
     e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
 }
 

@@ -41,16 +41,21 @@ ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
     return ::pread(fd, buffer, size, offset);
 }
 
-ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+// Whether a write or sync fails as planned: interrupted while interruptions are left, then
+// with `fault` when it is set. Sets errno when it fails.
+bool fails_as_planned(int fault) {
     if (g_plan.interruptions > 0) {
         --g_plan.interruptions;
         errno = EINTR;
-        return -1;
+        return true;
     }
-    if (g_plan.write_errno != 0) {
-        errno = g_plan.write_errno;
-        return -1;
-    }
+    if (fault == 0) return false;
+    errno = fault;
+    return true;
+}
+
+ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+    if (fails_as_planned(g_plan.write_errno)) return -1;
     if (g_plan.unwritable_from >= 0) {
         // As the kernel does: the bytes before the limit are written, the call that starts
         // at it fails.
@@ -65,15 +70,7 @@ ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offse
 }
 
 int planned_fdatasync(int fd) {
-    if (g_plan.interruptions > 0) {
-        --g_plan.interruptions;
-        errno = EINTR;
-        return -1;
-    }
-    if (g_plan.sync_errno != 0) {
-        errno = g_plan.sync_errno;
-        return -1;
-    }
+    if (fails_as_planned(g_plan.sync_errno)) return -1;
     return ::fdatasync(fd);
 }
 
