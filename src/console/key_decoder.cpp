@@ -204,6 +204,10 @@ int KeyDecoder::next() {
     const bool gap = begin_ + length < end_ && length <= kMaxControl;
     const Match match = decode(buffer_.data() + begin_, length, expired_ || gap);
     if (match.length == 0) return kNeedMore;
+    if (match.key == kTerminalReply) {
+        reply_length_ = std::min(match.length - 1, reply_.size());
+        std::memcpy(reply_.data(), buffer_.data() + begin_ + 1, reply_length_);
+    }
     begin_ += match.length;
     skipping_ = match.overlong;
     return match.key;
@@ -274,6 +278,13 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
         }
         if (i == kMaxControl) return {kUnboundKey, i, true};
         if (i == n) return cut_off;
+        // The terminal's own reports start with a private marker: the device attributes
+        // (ESC [ ? ... c) and a mode's setting (ESC [ ? ... $ y). They are answers, no keys.
+        if (p[2] == '?' && p[i] == 'c') return {kTerminalReply, i + 1};
+        if (p[2] == '?' && p[i] == '$') {
+            if (i + 1 == n) return cut_off;
+            if (p[i + 1] == 'y') return {kTerminalReply, i + 2};
+        }
         // rxvt ends its Shift forms with '$' (ESC [ 2 $), which is otherwise an intermediate.
         if (p[i] == '$' || is_final(p[i])) {
             return {csi_key(parse_parameters(p + 2, i - 2), p[i]), i + 1};
@@ -290,6 +301,8 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
         if (is_final(p[i])) return {i == 2 ? ss3_key(p[2]) : kUnboundKey, i + 1};
         return {kUnboundKey, i};  // Alt+O, then a key of its own
     }
+
+    if (second == 'P') return decode_status_string(p, n, expired);
 
     if (second == kEsc) {
         // rxvt sends Alt with a cursor or function key as ESC before the key's sequence.
@@ -310,6 +323,41 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
         return {kUnboundKey, inner.length + 1};
     }
     return {kUnboundKey, 2};  // Alt with any other key
+}
+
+// ESC P ... ESC \\: a status string, the terminal's answer to DECRQSS. It comes in one piece, so
+// bytes that stop short of the closing ESC \\ (a pause, a control byte, too many) were Alt+P
+// and then keys of their own.
+KeyDecoder::Match KeyDecoder::decode_status_string(const unsigned char* p, std::size_t n,
+                                                   bool expired) const {
+    const Match alt_p{kUnboundKey, 2};
+    for (std::size_t i = 2; i < n; ++i) {
+        if (p[i] == kEsc) {
+            if (i + 1 == n) return expired ? alt_p : Match{kNeedMore, 0};
+            return p[i + 1] == '\\' ? Match{kTerminalReply, i + 2} : alt_p;
+        }
+        if (p[i] < 0x20 || p[i] > 0x7E) return alt_p;
+    }
+    return expired || n >= kMaxControl ? alt_p : Match{kNeedMore, 0};
+}
+
+int cursor_shape_in(std::string_view reply) {
+    // P1$r<shape> q ESC \ for a question the terminal knows, P0$r ESC \ for one it does not;
+    // not every terminal agrees on which of the two digits means which, so the shape's
+    // presence is what counts.
+    constexpr std::string_view kHeads[] = {"P1$r", "P0$r"};
+    constexpr std::string_view kTail = " q\x1b\\";
+    constexpr std::size_t kHead = 4;
+    if (!(reply.starts_with(kHeads[0]) || reply.starts_with(kHeads[1]))) return -1;
+    if (reply.size() < kHead + kTail.size() || !reply.ends_with(kTail)) return -1;
+    const std::string_view digits = reply.substr(kHead, reply.size() - kHead - kTail.size());
+    if (digits.empty() || digits.size() > 2) return -1;
+    int shape = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return -1;
+        shape = shape * 10 + (digit - '0');
+    }
+    return shape;
 }
 
 int KeyDecoder::lookup(const unsigned char* p, std::size_t n) const {

@@ -15,6 +15,9 @@ namespace console {
 inline constexpr int kNeedMore = -10;
 /// KeyDecoder::next() result: no bytes are waiting.
 inline constexpr int kNoKey = -11;
+/// KeyDecoder::next() result: the terminal's answer to a question the editor asked it (a
+/// DECRQSS status string, a device-attributes or mode report), no key; last_reply() holds it.
+inline constexpr int kTerminalReply = -12;
 /// An extended key the PC keyboard gives no command to: keys held with Shift, Ctrl or Alt, and
 /// sequences the decoder does not know. Its bytes are swallowed, never typed.
 inline constexpr int kUnboundKey = kExtended | 0x00;
@@ -24,6 +27,11 @@ inline constexpr int kCtrlAt = kExtended | 0x03;
 inline constexpr int kBackTab = kExtended | 0x0F;
 /// How long a lone Escape waits for the rest of a sequence before it counts as a key.
 inline constexpr int kEscapeTimeoutMs = 25;
+
+/// The cursor shape (the DECSCUSR number) in a terminal's answer to DECRQSS for it, `reply` as
+/// KeyDecoder::last_reply() gives it; -1 when it is no such answer, or says the terminal does
+/// not know the question.
+int cursor_shape_in(std::string_view reply);
 
 /// Turns the bytes a terminal sends into read_key() values. It holds the bytes not yet decoded
 /// in a fixed buffer, each with the time it came, so decoding allocates nothing and a sequence
@@ -69,6 +77,9 @@ class KeyDecoder {
     bool full() const { return begin_ == 0 && end_ == kCapacity; }
     /// When the last byte waiting came (0 when none is waiting).
     long long last_arrival() const { return empty() ? 0 : arrived_[end_ - 1]; }
+    /// The bytes of the last kTerminalReply, its Escape left out: "P1$r2 q\x1b\\" for a
+    /// status string, "[?64;1c" for the device attributes.
+    std::string_view last_reply() const { return {reply_.data(), reply_length_}; }
 
   private:
     struct Match {
@@ -86,6 +97,7 @@ class KeyDecoder {
     Match decode_plain(const unsigned char* p, std::size_t n, bool expired) const;
     Match decode_utf8(const unsigned char* p, std::size_t n, bool expired) const;
     Match decode_escape(const unsigned char* p, std::size_t n, bool expired) const;
+    Match decode_status_string(const unsigned char* p, std::size_t n, bool expired) const;
     int lookup(const unsigned char* p, std::size_t n) const;
 
     bool utf8_;
@@ -96,6 +108,8 @@ class KeyDecoder {
     std::size_t end_ = 0;
     bool expired_ = false;
     bool skipping_ = false;  // the rest of an overlong sequence is being swallowed
+    std::array<char, 32> reply_{};
+    std::size_t reply_length_ = 0;
     std::array<Entry, 48> table_{};
     std::size_t table_size_ = 0;
 

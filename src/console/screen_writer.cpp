@@ -56,6 +56,7 @@ void ScreenWriter::prepare_glyphs() {
             glyph.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 4));
             std::memcpy(glyph.bytes.data(), text.data(), glyph.length);
             glyph.blank = ch == U' ' || ch == U'\u00A0';
+            glyph.solid = ch == U'\u2588';
             glyph.look = static_cast<std::uint32_t>(ch);
             continue;
         }
@@ -85,6 +86,13 @@ void ScreenWriter::prepare_glyphs() {
         glyph.look = static_cast<std::uint32_t>(static_cast<unsigned char>(shown)) |
                      (glyph.line ? 0x100U : 0U) | (glyph.reversed ? 0x200U : 0U);
     }
+}
+
+Cell ScreenWriter::drawn_as(const Cell& cell) const {
+    // Many fonts draw the full block a little short of the cell, which leaves thin seams of
+    // background between blocks; on its own colour it is solid in every font.
+    if (!strings_.colour || !glyphs_[cell.code].solid) return cell;
+    return Cell{cell.code, cell.fg, cell.fg};
 }
 
 void ScreenWriter::invalidate() {
@@ -330,7 +338,7 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
         if (row == 0) continue;
         Cell* mirror = &shown_[static_cast<std::size_t>(line * kColumns)];
         for (int column = 0; column < kColumns; ++column) {
-            want[static_cast<std::size_t>(column)] = grid.at(column + 1, row);
+            want[static_cast<std::size_t>(column)] = drawn_as(grid.at(column + 1, row));
         }
         for (int column = 0; column < kColumns; ++column) {
             const Cell& cell = want[static_cast<std::size_t>(column)];
@@ -360,7 +368,7 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     } else {
         // The line is drawn by now, so its cells are what the terminal shows there.
         for (int column = 0; column < kColumns; ++column) {
-            want[static_cast<std::size_t>(column)] = grid.at(column + 1, cursor_row);
+            want[static_cast<std::size_t>(column)] = drawn_as(grid.at(column + 1, cursor_row));
         }
         move_to(cursor_line, grid.cursor_column() - 1, want.data());
     }

@@ -70,10 +70,12 @@ class ScreenWriter {
         bool blank = false;      // shows no text colour
         bool line = false;       // drawn from the line-drawing set
         bool reversed = false;   // drawn in reverse video
+        bool solid = false;      // fills its whole cell with the text colour
         std::uint32_t look = 0;  // equal for codes that show the same glyph
     };
 
     void prepare_glyphs();
+    Cell drawn_as(const Cell& cell) const;
     bool bold_for(std::uint8_t background) const;
     bool looks_same(const Cell& shown, const Cell& want) const;
     bool can_rewrite(const Cell& cell) const;

@@ -26,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -50,6 +51,10 @@ namespace signals = terminal_signals;
 std::string system_error(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
+
+// How long leaving waits at most for the terminal's answers to the questions asked when the
+// screen was taken; a terminal answers within a round trip, long before the user leaves.
+constexpr int kAnswerWaitMs = 200;
 
 long long now_ms() {
     timespec ts{};
@@ -117,7 +122,11 @@ struct TerminalBackend::State {
 
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
-    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set
+    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
+    std::string modes_off;           // the user's own Alt key and cursor shape back
+    ModeBytes modes;                 // the modes the editor keeps, and how to give them back
+    int user_cursor = -1;            // the cursor shape the terminal said the user had; -1: unknown
+    bool awaiting_answers = false;   // the questions asked on taking the screen are unanswered
     std::string restore_bytes;       // give it back, as a crash does too
     std::string bell_bytes;
     bool must_enter = true;  // the next update first takes the screen (again)
@@ -139,6 +148,9 @@ struct TerminalBackend::State {
     void handle_wake();
     void read_input();
     void see_input(short revents);
+    void take_reply(std::string_view reply);
+    void update_modes_off();
+    void await_answers(int wait_ms);
 };
 
 void TerminalBackend::State::release() {
@@ -159,6 +171,9 @@ void TerminalBackend::State::give_back() {
     // full pty): nothing may wait for it then.
     const bool hurried = ending_signals::pending() != 0;
     if (entered && hurried) {
+        // Answers already there are taken (they would reach the shell otherwise), but none is
+        // waited for.
+        await_answers(0);
         // What it has not taken of the screen is dropped, a cancel ends a sequence cut in two,
         // and the way back waits in its place for when the terminal reads again.
         tcflush(STDOUT_FILENO, TCOFLUSH);
@@ -166,11 +181,57 @@ void TerminalBackend::State::give_back() {
         while (::write(STDOUT_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
         }
     } else if (entered) {
+        await_answers(kAnswerWaitMs);
         write_out(restore_bytes);
     }
     // Exactly the modes the user had.
     if (modes_set) tcsetattr(STDOUT_FILENO, hurried ? TCSANOW : TCSADRAIN, &user_modes);
     modes_set = entered = false;
+}
+
+void TerminalBackend::State::update_modes_off() {
+    modes_off = modes.leave;
+    if (modes.asks_cursor) {
+        modes_off += user_cursor >= 0 ? cursor_shape_bytes(user_cursor) : modes.cursor_reset;
+    }
+}
+
+// An answer to the questions asked on taking the screen: the user's cursor shape, or the device
+// attributes, which come last and so say that every other answer is in.
+void TerminalBackend::State::take_reply(std::string_view reply) {
+    if (reply.starts_with("[?") && reply.ends_with("c")) {
+        awaiting_answers = false;
+        return;
+    }
+    const int shape = cursor_shape_in(reply);
+    if (shape < 0) return;
+    user_cursor = shape;
+    update_modes_off();
+    update_restore_bytes();
+}
+
+// Before leaving, the answers still on their way are read (for `wait_ms` at most), so that the
+// user's cursor shape is known and no answer arrives after the editor has gone, where the shell
+// would take it for typing. Keys typed meanwhile go with the editor.
+void TerminalBackend::State::await_answers(int wait_ms) {
+    const long long deadline = now_ms() + wait_ms;
+    while (awaiting_answers && !input_closed) {
+        const int key = decoder.next();
+        if (key == kTerminalReply) {
+            take_reply(decoder.last_reply());
+            continue;
+        }
+        if (key != kNoKey && key != kNeedMore) continue;
+        if (key == kNeedMore && decoder.last_arrival() + kEscapeTimeoutMs <= now_ms()) {
+            decoder.expire();
+            continue;
+        }
+        const long long left = std::max(0LL, deadline - now_ms());
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready == 0 || (ready < 0 && errno != EINTR)) return;
+        if (ready > 0) see_input(fd.revents);
+    }
 }
 
 void TerminalBackend::State::take_back() {
@@ -203,7 +264,8 @@ void TerminalBackend::State::write_out(std::string_view bytes) {
 }
 
 void TerminalBackend::State::start() {
-    const std::string problem = load_terminfo(std::getenv("TERM"));
+    const char* type = std::getenv("TERM");
+    const std::string problem = load_terminfo(type);
     if (!problem.empty()) throw TerminalError(problem);
     terminfo = true;
     if (tcgetattr(STDOUT_FILENO, &user_modes) != 0) {
@@ -226,7 +288,9 @@ void TerminalBackend::State::start() {
     learn_keys();
     writer = std::make_unique<ScreenWriter>(screen_strings(utf8),
                                             [this](std::string_view bytes) { write_out(bytes); });
-    enter_bytes = capability("smcup") + capability("enacs");
+    modes = editor_mode_bytes(type);
+    enter_bytes = modes.ask + capability("smcup") + capability("enacs") + modes.enter;
+    update_modes_off();
     bell_bytes = capability("bel");
     take_size();
     update_restore_bytes();
@@ -267,7 +331,7 @@ void TerminalBackend::State::update_restore_bytes() {
         // No alternate screen: leave the cursor below the editor's screen.
         bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
     }
-    bytes += capability("cnorm");
+    bytes += capability("cnorm") + modes_off;
     restore_bytes = bytes;
     // Until the screen is taken a signal has only the modes to give back.
     signals::set_restore_bytes(entered ? restore_bytes : std::string_view());
@@ -292,6 +356,7 @@ void TerminalBackend::State::draw() {
         writer->queue(enter_bytes);
         entered = true;
         must_enter = false;
+        awaiting_answers = modes.asks_cursor;
         update_restore_bytes();
     }
     writer->update(*last, columns, lines);
@@ -376,6 +441,10 @@ int TerminalBackend::read_key() {
         // Once the run is to end, no key typed before is acted on.
         if (st.input_closed || ending_signals::pending() != 0) return kEndOfInput;
         const int key = st.decoder.next();
+        if (key == kTerminalReply) {
+            st.take_reply(st.decoder.last_reply());
+            continue;
+        }
         if (key != kNoKey && key != kNeedMore) {
             if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return kRefusedKey;
             return key;

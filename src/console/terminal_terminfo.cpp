@@ -80,6 +80,18 @@ std::string visible(std::string_view text) {
     return out;
 }
 
+// The terminal presents itself as xterm (xterm, kitty, VTE, konsole: TERM=xterm...).
+bool named_xterm(std::string_view type) {
+    return type.starts_with("xterm");
+}
+
+// xterm, and the terminals that take its private modes under its name or their own (mlterm).
+// A multiplexer (screen, tmux) presents itself under its own name and keeps these modes to
+// itself, so nothing of them reaches a terminal that would not know them.
+bool takes_xterm_modes(std::string_view type) {
+    return named_xterm(type) || type.starts_with("mlterm");
+}
+
 }  // namespace
 
 std::string load_terminfo(const char* type) {
@@ -120,6 +132,46 @@ std::string cursor_move(int line, int column) {
     const char* cup = string_of("cup");
     if (cup == nullptr) return {};
     return without_padding(tiparm(cup, line, column));
+}
+
+ModeBytes editor_mode_bytes(const char* type) {
+    const std::string_view name = type == nullptr ? "" : type;
+    ModeBytes modes;
+    if (takes_xterm_modes(name)) {
+        // As it comes, xterm sends Alt+2 as "²" (the digit with its eighth bit set), so the
+        // Alt+digit keys would not reach the editor. Its metaSendsEscape mode sends Escape and
+        // the digit instead; the user's own setting is saved first and put back on leaving.
+        modes.enter += "\x1b[?1036s\x1b[?1036h";
+        modes.leave += "\x1b[?1036r";
+    }
+    // A steady block: a thin or blinking cursor is hard to find on the light grey field.
+    const char* shape = string_of("Ss");
+    std::string steady;
+    if (shape != nullptr) {
+        steady = without_padding(tiparm(shape, 2));
+        const std::string reset = capability("Se");
+        modes.cursor_reset = reset.empty() ? "\x1b[0 q" : reset;
+    } else if (named_xterm(name)) {
+        // An entry without Ss under xterm's name (kitty's own) still takes the shape, and 0
+        // gives such a terminal back its own default. mlterm is left alone: its cursor is a
+        // steady block already, and it would take 0 as a blinking one.
+        steady = "\x1b[2 q";
+        modes.cursor_reset = "\x1b[0 q";
+    }
+    if (!steady.empty()) {
+        // The terminal's reset is its entry's idea of a default, which need not be the user's
+        // (xterm's entry resets to a steady block, where VTE and kitty may have blinked): the
+        // terminal is asked for the shape before it is changed, and the answer, when one
+        // comes, is what leaving puts back.
+        modes.ask = "\x1bP$q q\x1b\\\x1b[c";
+        modes.enter += steady;
+        modes.asks_cursor = true;
+    }
+    return modes;
+}
+
+std::string cursor_shape_bytes(int shape) {
+    return "\x1b[" + std::to_string(shape) + " q";
 }
 
 ScreenStrings screen_strings(bool utf8) {

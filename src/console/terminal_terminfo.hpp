@@ -26,6 +26,31 @@ int capability_number(const char* name, int fallback);
 /// The bytes that move the cursor to `line`, `column` (both from 0), or an empty text.
 std::string cursor_move(int line, int column);
 
+/// The modes the editor keeps while it has the terminal: the bytes that turn them on when it
+/// takes the terminal, and the bytes that give the user's own back when it leaves.
+struct ModeBytes {
+    /// Questions to the terminal, asked before the screen is taken: some terminals (kitty)
+    /// keep a cursor shape for each screen, and the user's is the one on the normal screen.
+    std::string ask;
+    std::string enter;
+    std::string leave;
+    /// The cursor shape's part of leaving, when the terminal has not said what the user's shape
+    /// was: the terminal's own reset.
+    std::string cursor_reset;
+    /// Whether `ask` asks the terminal for the user's cursor shape (DECRQSS), followed by a
+    /// question every terminal answers (the device attributes), whose answer says that no
+    /// other answer is still to come.
+    bool asks_cursor = false;
+};
+
+/// The modes for the loaded terminal of `type` (TERM): Alt with a key sent as Escape and the
+/// key where the terminal is xterm-like, and a steady block cursor where the terminal can be
+/// told the cursor's shape.
+ModeBytes editor_mode_bytes(const char* type);
+
+/// The bytes that set the cursor to DECSCUSR shape `shape`.
+std::string cursor_shape_bytes(int shape);
+
 /// The escape sequences of the loaded terminal for the screen writer; `utf8` says whether
 /// glyphs go out as UTF-8.
 ScreenStrings screen_strings(bool utf8);

@@ -179,6 +179,18 @@ const Case kCases[] = {
 
     // Paste in character mode: every character in order.
     {"paste", "ab\xc3\xa9\r\x1b[A", {'a', 'b', 0x82, 13, ext(scan::kUp)}},
+
+    // The terminal's answers to the editor's questions are no keys: none of their bytes may be
+    // typed into the page.
+    {"status_string_answer",
+     "\x1bP1$r2 q\x1b\\"
+     "a",
+     {kTerminalReply, 'a'}},
+    {"device_attributes_answer", "\x1b[?64;1;2;22c\x1b[?6c", {kTerminalReply, kTerminalReply}},
+    {"mode_report_answer", "\x1b[?1036;2$y", {kTerminalReply}},
+    // Alt+P and keys after it in one burst, with no end of a status string: keys of their own.
+    {"alt_p_then_keys", "\x1bPab", {kUnboundKey, 'a', 'b'}},
+    {"alt_p_then_enter", "\x1bP1\r", {kUnboundKey, '1', 13}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, testing::ValuesIn(kCases),
@@ -254,6 +266,9 @@ const TimedCase kTimedCases[] = {
     {"sequence_cut_after_escape", {{"\x1b", 0}, {"[A", 100}}, {27, '[', 'A'}},
     {"sequence_cut_in_the_middle", {{"\x1b[", 0}, {"A", 100}}, {kUnboundKey, 'A'}},
     {"utf8_cut", {{"\xe2\x94", 0}, {"\x82", 100}}, {kForeignKey, kForeignKey}},
+    {"alt_p_typed_before_text_like_an_answer",
+     {{"\x1bP", 0}, {"1$r2 q", 100}},
+     {kUnboundKey, '1', '$', 'r', '2', ' ', 'q'}},
     {"slow_typing_keeps_each_key",
      {{"\x1b[A", 0}, {"\x1b", 40}, {"[B", 41}},
      {ext(scan::kUp), ext(scan::kDown)}},
@@ -304,6 +319,40 @@ TEST(KeyDecoder, LongPasteIsDecodedInOrderThroughTheFixedBuffer) {
     ASSERT_EQ(keys.size(), paste.size());
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], paste[i]);
 }
+
+TEST(KeyDecoder, KeepsTheTerminalsAnswerForTheBackend) {
+    KeyDecoder decoder;
+    decoder.feed("x\x1bP1$r4 q\x1b\\");
+    EXPECT_EQ(decoder.next(), 'x');
+    EXPECT_EQ(decoder.next(), kTerminalReply);
+    EXPECT_EQ(decoder.last_reply(), "P1$r4 q\x1b\\");
+}
+
+struct ShapeCase {
+    const char* name;
+    std::string reply;
+    int shape;
+};
+
+class CursorShapeAnswer : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CursorShapeAnswer, GivesTheShapeTheTerminalNamed) {
+    EXPECT_EQ(cursor_shape_in(GetParam().reply), GetParam().shape);
+}
+
+const ShapeCase kShapeCases[] = {
+    {"steady_block", "P1$r2 q\x1b\\", 2},
+    {"default_as_vte_says_it", "P1$r0 q\x1b\\", 0},
+    {"digits_swapped_as_some_terminals_do", "P0$r1 q\x1b\\", 1},
+    {"unknown_question", "P0$r\x1b\\", -1},
+    {"no_shape", "P1$r q\x1b\\", -1},
+    {"another_setting", "P1$r0m\x1b\\", -1},
+    {"not_a_digit", "P1$r2x q\x1b\\", -1},
+    {"device_attributes", "[?64;1c", -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, CursorShapeAnswer, testing::ValuesIn(kShapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, SequenceSplitAcrossTheBufferEndIsKeptWhole) {
     KeyDecoder decoder;

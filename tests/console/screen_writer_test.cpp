@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "\x1b[3;80H\x1b[37mA\x1b[3;1H"},
         BytesCase{"GlyphsGoOutAsUtf8", [](CellGrid& g) { put_text(g, 1, 1, "\x01\xB3"); },
-                  "\x1b[37m\xE2\x98\xBA\xE2\x94\x82\r"}),
+                  "\x1b[37m\xE2\x98\xBA\xE2\x94\x82\r"},
+        BytesCase{"AFullBlockStandsOnItsOwnColour",
+                  [](CellGrid& g) { put_text(g, 3, 2, "\xDB\xDB", 5, 7); },
+                  "\x1b[2;3H\x1b[45m\x1b[35m\xE2\x96\x88\xE2\x96\x88\x1b[1;1H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
@@ -332,7 +335,9 @@ std::string mismatch(const ModelTerminal::Cell& seen, const Cell& cell, const Sc
     if (seen.glyph != glyph) out += "glyph '" + seen.glyph + "' not '" + glyph + "' ";
     if (seen.reversed != reversed) out += "reverse ";
     if (s.colour) {
-        if (seen.bg != ansi_colour(cell.bg)) out += "background ";
+        // A full block covers its cell, so the writer paints the background in its colour too.
+        const int background = s.utf8 && cell.code == 0xDB ? cell.fg : cell.bg;
+        if (seen.bg != ansi_colour(background)) out += "background ";
         if (!blank && seen.fg != ansi_colour(cell.fg)) out += "text colour ";
     } else if (!blank && seen.bold != (cell.bg != 0 && cell.bg != 7)) {
         out += "bold ";

@@ -212,7 +212,9 @@ std::string compare_screen(const VirtualScreen& screen, const ExpectedScreen& ex
                 const int fg = screen.fg(col, row);
                 const int bg = screen.bg(col, row);
                 const int want_fg = terminal_colour(want.fg, palette);
-                const int want_bg = terminal_colour(want.bg, palette);
+                // A full block covers its cell: it is drawn on a background of its own colour,
+                // so that no seam of the described background shows between blocks.
+                const int want_bg = terminal_colour(want.glyph == "█" ? want.fg : want.bg, palette);
                 if (want_fg != kAnyColour && !is_blank(want.glyph) && fg != want_fg) {
                     problem += " fg " + std::to_string(fg) + " not " + std::to_string(want_fg);
                 }

@@ -72,7 +72,7 @@ int terminal_colour(int pc, Palette palette);
 /// The cells of rows `first`..`last` of `screen` whose glyph or colours differ from
 /// `expected` (screen row r against expected row `expected_first` + r - `first`), one line
 /// each; empty when all match. The text colour of a blank cell is not compared: it cannot be
-/// seen.
+/// seen; a full block must stand on a background of its own colour.
 std::string compare_screen(const VirtualScreen& screen, const ExpectedScreen& expected,
                            Palette palette, int first = 1, int last = 25, int expected_first = 1);
 

@@ -342,7 +342,11 @@ PtySession::PtySession(PtyOptions options)
     if (stderr_fd_ >= 0) set_nonblocking(stderr_fd_);
     set_nonblocking(events_fd_);
     if (stdout_fd_ >= 0) set_nonblocking(stdout_fd_);
-    screen_.set_reply_sink([this](std::string_view reply) { send(reply); });
+    screen_.feed(options_.terminal_setup);
+    screen_.set_reply_sink([this](std::string_view reply) {
+        if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
+        send(reply);
+    });
 
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (event_bytes_.size() < sizeof(pid_t) && events_fd_ >= 0 && Clock::now() < deadline) {
@@ -411,7 +415,7 @@ bool PtySession::pump(int timeout_ms) {
             // EIO on the master means no slave is open any more; the screen stays readable.
             if (fd_copy < 0) master_ = -1;
             if (!got.empty()) {
-                bytes_written_ += got.size();
+                output_ += got;
                 screen_.feed(got);
                 output = true;
             }

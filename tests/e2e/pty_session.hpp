@@ -107,6 +107,12 @@ struct PtyOptions {
     /// Signals ignored when the program starts, as nohup or a shell's background job leaves
     /// them; every other disposition is the default and no signal is blocked.
     std::vector<int> ignored_signals;
+    /// Output the terminal takes before the program starts: the user's own settings (a cursor
+    /// shape, say).
+    std::string terminal_setup;
+    /// Whether the terminal answers DECRQSS status questions, as xterm, VTE and kitty do; st,
+    /// urxvt and alacritty do not.
+    bool answers_status_strings = true;
 };
 
 /// How a program ended: its exit status, or the signal that killed it.
@@ -185,8 +191,10 @@ class PtySession {
     const termios& termios_before() const { return termios_before_; }
     /// The terminal's modes now (read through the slave side, which stays open).
     termios termios_now() const;
+    /// How many bytes the program wrote to the terminal so far.
+    std::size_t bytes_written() const { return output_.size(); }
     /// Every byte the program wrote to the terminal so far.
-    std::size_t bytes_written() const { return bytes_written_; }
+    const std::string& output() const { return output_; }
     /// What the program wrote to standard error so far.
     const std::string& stderr_text() const { return stderr_; }
     /// What the program wrote to standard output when that is a pipe.
@@ -210,7 +218,7 @@ class PtySession {
     pid_t parent_pid_ = -1;
     pid_t pid_ = -1;
     termios termios_before_{};
-    std::size_t bytes_written_ = 0;
+    std::string output_;
     std::string stderr_;
     std::string stdout_;
     std::vector<int> events_;

@@ -1,0 +1,236 @@
+// The modes the editor sets in the terminal beyond the screen (Alt sent as Escape, the cursor's
+// shape): set while it runs, on the terminals that take them, and the user's own back after
+// every way out. The editor's output is replayed through a model of xterm's private modes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "e2e_support.hpp"
+#include "pty_session.hpp"
+#include "terminal_keys.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr int kMetaSendsEscape = 1036;
+constexpr int kNoShape = -1;  // no cursor shape was ever asked for
+// The user's own cursor shape, a steady underline: neither the editor's steady block nor any
+// terminal's default, so only an editor that asked for it can give it back.
+constexpr int kUserShape = 4;
+
+// What a terminal holds after a stream of output, as xterm keeps it: the metaSendsEscape
+// mode with its one save slot, and the last cursor shape asked for (DECSCUSR).
+struct Modes {
+    bool meta = false;
+    std::optional<bool> saved_meta;
+    int shape = kNoShape;
+    int meta_requests = 0;  // how many sequences named the mode
+};
+
+// Replays `output` on a terminal whose user had metaSendsEscape `meta`.
+Modes replay(std::string_view output, bool meta) {
+    Modes modes;
+    modes.meta = meta;
+    for (std::size_t at = output.find("\x1b["); at != std::string_view::npos;
+         at = output.find("\x1b[", at + 1)) {
+        std::size_t i = at + 2;
+        const bool private_mode = i < output.size() && output[i] == '?';
+        if (private_mode) ++i;
+        std::string parameters;
+        while (i < output.size() &&
+               (std::isdigit(static_cast<unsigned char>(output[i])) != 0 || output[i] == ';')) {
+            parameters += output[i++];
+        }
+        if (i >= output.size()) break;
+        const char final = output[i];
+        if (!private_mode && final == ' ' && i + 1 < output.size() && output[i + 1] == 'q') {
+            modes.shape = parameters.empty() ? 0 : std::stoi(parameters);
+            continue;
+        }
+        if (!private_mode || parameters != std::to_string(kMetaSendsEscape)) continue;
+        ++modes.meta_requests;
+        if (final == 'h' || final == 'l') modes.meta = final == 'h';
+        if (final == 's') modes.saved_meta = modes.meta;
+        if (final == 'r' && modes.saved_meta) modes.meta = *modes.saved_meta;
+    }
+    return modes;
+}
+
+// What the editor must leave behind, or have set, for one terminal type.
+struct TermModes {
+    const char* term;
+    bool alt_sends_escape;  // the editor turns metaSendsEscape on while it runs
+    int shape_running;      // the cursor shape asked for while it runs, or kNoShape
+    int shape_reset;        // the shape asked for last on leaving when the terminal did not say
+                            // what the user's was, or kNoShape
+};
+
+// The shape the editor must ask for last on leaving: the user's own where the terminal said
+// what it was, else the terminal entry's reset.
+int shape_after(const TermModes& t, bool answered) {
+    if (t.shape_running == kNoShape) return kNoShape;
+    return answered ? kUserShape : t.shape_reset;
+}
+
+void PrintTo(const TermModes& t, std::ostream* os) {
+    *os << t.term;
+}
+
+// A terminal of type `term` whose user has the cursor shape kUserShape, and which answers
+// the question for it when `answers`.
+PtyOptions options_for(const TempDir& dir, const char* term, bool answers = true) {
+    PtyOptions options = editor_options(dir, "data.bin");
+    for (std::string& v : options.env) {
+        if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + term;
+    }
+    options.terminal_setup = "\x1b[" + std::to_string(kUserShape) + " q";
+    options.answers_status_strings = answers;
+    return options;
+}
+
+// Waits until the editor has read everything the terminal sent it so far (its answers
+// included): Right moves the cursor once the keys before it are taken.
+void wait_input_taken(PtySession& s, const KeyMap& keys) {
+    const auto before = s.cursor();
+    s.send(keys.right);
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor() != before; })) << s.dump();
+}
+
+// Checks the modes while the editor runs: the mode on whatever the user had.
+void expect_running(const PtySession& s, const TermModes& t, const std::string& when) {
+    for (const bool user : {false, true}) {
+        const Modes modes = replay(s.output(), user);
+        EXPECT_EQ(modes.meta, t.alt_sends_escape ? true : user)
+            << t.term << " " << when << ", the user's metaSendsEscape " << user;
+        EXPECT_EQ(modes.shape, t.shape_running) << t.term << " " << when;
+    }
+}
+
+// Checks the modes once the editor has given the terminal back: the user's own.
+void expect_given_back(const PtySession& s, const TermModes& t, const std::string& when,
+                       bool answered = true) {
+    for (const bool user : {false, true}) {
+        const Modes modes = replay(s.output(), user);
+        EXPECT_EQ(modes.meta, user)
+            << t.term << " " << when << ", the user's metaSendsEscape " << user;
+        EXPECT_EQ(modes.shape, shape_after(t, answered))
+            << t.term << " " << when << (answered ? "" : ", the terminal not saying the shape");
+        if (!t.alt_sends_escape) {
+            EXPECT_EQ(modes.meta_requests, 0) << t.term << ": nothing of xterm's modes is sent";
+        }
+    }
+}
+
+class TerminalModes : public ::testing::TestWithParam<TermModes> {};
+
+TEST_P(TerminalModes, SetWhileTheEditorRunsAndTheUsersOwnAfterF10) {
+    const TermModes& t = GetParam();
+    const auto keys = terminfo_keys(t.term);
+    ASSERT_TRUE(keys.has_value()) << "no terminfo entry for " << t.term;
+    for (const bool answers : {true, false}) {
+        TempDir dir;
+        dir.write("data.bin", "abc");
+        PtySession s(options_for(dir, t.term, answers));
+        ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+        expect_running(s, t, "running");
+        s.send(keys->f[10]);
+        ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+        expect_given_back(s, t, "after F10", answers);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TerminalModes,
+    ::testing::Values(
+        // xterm's own entry resets the shape to its steady block, xterm's default, which is
+        // where a terminal that does not say the user's shape is left.
+        TermModes{"xterm-256color", true, 2, 2}, TermModes{"xterm", true, 2, 2},
+        // kitty's entry has no shape strings; the terminal takes DECSCUSR, 0 being its default.
+        TermModes{"xterm-kitty", true, 2, 0},
+        // mlterm's cursor is a steady block already, and it takes 0 as a blinking one.
+        TermModes{"mlterm", true, kNoShape, kNoShape}, TermModes{"alacritty", false, 2, 0},
+        // tmux passes the shape on to the terminal it runs in, and keeps xterm's modes.
+        TermModes{"tmux-256color", false, 2, 2},
+        TermModes{"screen-256color", false, kNoShape, kNoShape},
+        TermModes{"linux", false, kNoShape, kNoShape}),
+    [](const auto& info) {
+        std::string name = info.param.term;
+        for (char& c : name) {
+            if (c == '-') c = '_';
+        }
+        return name;
+    });
+
+// One way the editor can end or give the terminal up.
+struct WayOut {
+    const char* name;
+    std::function<void(PtySession&)> leave;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class ModesAfter : public ::testing::TestWithParam<WayOut> {};
+
+// kitty's type: both modes are set, and the shape's reset differs from the shape itself.
+const TermModes kKitty{"xterm-kitty", true, 2, 0};
+
+TEST_P(ModesAfter, EveryWayOutGivesTheUsersModesBack) {
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtySession s(options_for(dir, kKitty.term));
+    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+    wait_input_taken(s, xterm_keys());
+    GetParam().leave(s);
+    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+    expect_given_back(s, kKitty, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ModesAfter,
+    ::testing::Values(WayOut{"Alt0",
+                             [](PtySession& s) {
+                                 s.send(
+                                     "\x1b"
+                                     "0");
+                             }},
+                      WayOut{"Sigterm", [](PtySession& s) { s.kill(SIGTERM); }},
+                      WayOut{"Sighup", [](PtySession& s) { s.kill(SIGHUP); }},
+                      WayOut{"Sigint", [](PtySession& s) { s.kill(SIGINT); }},
+                      WayOut{"CrashSigsegv", [](PtySession& s) { s.kill(SIGSEGV); }},
+                      WayOut{"CrashSigabrt", [](PtySession& s) { s.kill(SIGABRT); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModesAfterStop, AStopGivesThemBackAndContinueSetsThemAgain) {
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtySession s(options_for(dir, kKitty.term));
+    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+
+    s.kill(SIGTSTP);
+    ASSERT_TRUE(s.wait_stopped()) << s.dump();
+    expect_given_back(s, kKitty, "stopped");
+
+    const std::size_t before = s.output().size();
+    s.kill(SIGCONT);
+    ASSERT_TRUE(s.wait_continued());
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.output().size() > before; }))
+        << s.dump();
+    expect_running(s, kKitty, "continued");
+
+    s.send(
+        "\x1b"
+        "0");
+    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+    expect_given_back(s, kKitty, "after the stop and Alt+0");
+}
+
+}  // namespace
+}  // namespace e2e
