@@ -1,7 +1,8 @@
 // libFuzzer target: raw terminal bytes, each piece with the time it came, into the key decoder.
-// No key is malformed, no byte stays behind once the input ends, no key comes from nothing;
-// and input made of known keys only (printable characters, the sequences terminals send, the
-// UTF-8 of code page 437 glyphs) decodes to exactly those keys, however it is cut into reads.
+// No key is malformed (the terminal's replies aside, which are no keys), no byte stays behind
+// once the input ends, no key comes from nothing; and input made of known keys only (printable
+// characters, the sequences terminals send, the UTF-8 of code page 437 glyphs) decodes to
+// exactly those keys, however it is cut into reads.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -109,9 +110,11 @@ class Reader {
         for (;;) {
             const int key = decoder_.next();
             if (key == console::kNoKey || key == console::kNeedMore) return any;
+            any = true;
+            // The terminal's answer to a question: taken out of the key stream, no key.
+            if (key == console::kTerminalReply) continue;
             if (!well_formed(key)) fail("a malformed key", key);
             keys_.push_back(key);
-            any = true;
         }
     }
 
