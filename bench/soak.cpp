@@ -15,6 +15,7 @@
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "core/editor.hpp"
+#include "core/invariants.hpp"
 #include "core/startup.hpp"
 #include "screen/layout.hpp"
 
@@ -72,16 +73,13 @@ class SoakBackend : public console::Backend {
 
     void check() const {
         const Editor& e = *editor_;
-        const bool ok = e.cursor_row >= 0 && e.cursor_row <= 15 && e.cursor_col >= 0 &&
-                        e.cursor_col <= 15 && e.hex_pos >= 0 && e.hex_pos <= 46 &&
-                        (e.edit_mode == morvant::EditMode::hex ? e.cursor_col == e.hex_pos / 3
-                                                               : e.hex_pos == 3 * e.cursor_col) &&
-                        e.bank_page >= 0 && e.bank_page <= 255 && e.bank >= 0;
-        if (!ok) {
-            std::fprintf(
-                stderr,
-                "invariant broken after %ld keys: row %d col %d hex_pos %d bank %d page %d\n",
-                counts_.keys, e.cursor_row, e.cursor_col, e.hex_pos, e.bank, e.bank_page);
+        const std::string_view broken = morvant::broken_invariant(e);
+        if (!broken.empty()) {
+            std::fprintf(stderr,
+                         "invariant broken after %ld keys (%.*s): row %d col %d hex_pos %d bank %d "
+                         "page %d\n",
+                         counts_.keys, static_cast<int>(broken.size()), broken.data(), e.cursor_row,
+                         e.cursor_col, e.hex_pos, e.bank, e.bank_page);
             std::exit(1);
         }
     }

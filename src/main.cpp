@@ -1,4 +1,5 @@
-// The program entry: the command line, the usage text, and the editor in the terminal.
+// The program entry: checks the command line and the terminal, runs the editor in the
+// terminal, and ends with the run's status or by the signal that ended it.
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include "console/ending_signals.hpp"
 #include "console/terminal_backend.hpp"
 #include "core/editor.hpp"
+#include "core/leaving.hpp"
 #include "core/startup.hpp"
 
 int main(int argc, char** argv) {

@@ -11,6 +11,8 @@ namespace console {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
+/// The row that a terminal one line short shows in place of the last one, when asked to.
+inline constexpr int kSpareRow = kRows - 1;
 
 /// One screen cell: a code page 437 code in its colours.
 struct Cell {
@@ -48,6 +50,11 @@ class CellGrid {
 
     const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
 
+    /// Whether a terminal one line short of the grid shows, on its last line, the spare row
+    /// (the one above the last) instead of the last row. The grid's user says when.
+    void set_spare_row_shown(bool shown) { spare_row_shown_ = shown; }
+    bool spare_row_shown() const { return spare_row_shown_; }
+
     /// Row `row` as UTF-8 text of its 80 glyphs.
     std::string row_text(int row) const;
     /// The codes of `length` cells of `row` from `column`, as raw bytes.
@@ -66,6 +73,7 @@ class CellGrid {
     int row_ = 1;
     std::uint8_t fg_ = 7;
     std::uint8_t bg_ = 0;
+    bool spare_row_shown_ = false;
 };
 
 }  // namespace console

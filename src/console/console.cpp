@@ -19,8 +19,9 @@ constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr std::size_t kWordLimit = 79;
-// The answer is echoed from column 25 up to column 60, which the prompt's blanking covers.
-constexpr std::size_t kAnswerLimit = 36;
+// The refusal of a key: a tone of kBeepHz for kBeepMs.
+constexpr int kBeepHz = 500;
+constexpr int kBeepMs = 500;
 
 bool ends_line(int key) {
     return key == kEnter || key == kLineFeed;
@@ -128,14 +129,15 @@ void Console::read_word(Text& word) {
     }
 }
 
-int Console::read_answer() {
-    std::array<char, kAnswerLimit> line{};
-    std::size_t length = 0;
+int Console::read_answer(int limit) {
+    // Only the first character counts; the rest is echoed and can be rubbed out.
+    int first = 0;
+    int length = 0;
     for (;;) {
         const int key = next_key();
         if (key & kExtended) continue;
         if (ends_line(key) || key == kEscape) {
-            return length == 0 || key == kEscape ? '\n' : static_cast<unsigned char>(line[0]);
+            return length == 0 || key == kEscape ? '\n' : first;
         }
         if (key == kBackspace) {
             if (length == 0) continue;
@@ -145,11 +147,11 @@ int Console::read_answer() {
             grid_.put(kBackspace);
             continue;
         }
-        if (length == kAnswerLimit) {
+        if (length >= limit) {
             beep();
             continue;
         }
-        line[length++] = static_cast<char>(key);
+        if (length++ == 0) first = key;
         grid_.draw(static_cast<std::uint8_t>(key));
     }
 }
@@ -165,8 +167,8 @@ void Console::wait(int milliseconds) {
 }
 
 void Console::beep() {
-    start_tone(500);
-    wait(500);
+    start_tone(kBeepHz);
+    wait(kBeepMs);
     stop_tone();
 }
 
@@ -183,7 +185,6 @@ void Console::print(std::string_view text) {
 
 void Console::exit(int status) {
     backend_.present(grid_);
-    exited_ = true;
     exit_status_ = status;
 }
 

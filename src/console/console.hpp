@@ -25,7 +25,8 @@ class Console {
   public:
     explicit Console(Backend& backend) : backend_(backend) {}
 
-    CellGrid& grid() { return grid_; }
+    /// The screen as it stands, for tests to read; the editor writes only through the
+    /// operations below, and the backend is handed the grid when it presents it.
     const CellGrid& grid() const { return grid_; }
 
     void set_text_colour(int colour) { grid_.set_text_colour(colour); }
@@ -38,10 +39,16 @@ class Console {
     void write_blanks(int count) {
         for (int i = 0; i < count; ++i) grid_.put(' ');
     }
+    /// Draws `code` as its glyph at the cursor in the current colours, also the codes that
+    /// write_text acts on (7, 8, 10, 13).
+    void draw_glyph(std::uint8_t code) { grid_.draw(code); }
     /// Writes printf-formatted text at the cursor in the current colours.
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Every cell blank in the current colours, the cursor at column 1, row 1.
     void clear_screen() { grid_.clear(); }
+    /// Whether a terminal one line short of the screen shows the spare row (kSpareRow) on its
+    /// last line instead of the last row: while it holds something the user must see.
+    void show_spare_row(bool shown) { grid_.set_spare_row_shown(shown); }
 
     /// Waits for a key without echo: an ordinary key's code, or 0 and then the scan code.
     /// Throws InputClosed.
@@ -49,9 +56,9 @@ class Console {
     /// Reads one word with echo into `word` (which the caller has zeroed); Escape gives an
     /// empty word. The key that ends the word is consumed.
     void read_word(Text& word);
-    /// Reads the answer line typed after the save prompt and gives its first character, or
-    /// '\n' for an empty line.
-    int read_answer();
+    /// Reads an answer line with echo from the cursor, at most `limit` characters of it, and
+    /// gives its first character, or '\n' for an empty line.
+    int read_answer(int limit);
 
     void start_tone(int frequency);
     void wait(int milliseconds);
@@ -64,7 +71,6 @@ class Console {
 
     /// Shows the final screen and records the exit status; the caller returns from the run.
     void exit(int status);
-    bool exited() const { return exited_; }
     int exit_status() const { return exit_status_; }
 
   private:
@@ -75,7 +81,6 @@ class Console {
     Backend& backend_;
     CellGrid grid_;
     int pending_scan_ = -1;
-    bool exited_ = false;
     int exit_status_ = 0;
 };
 

@@ -88,41 +88,47 @@ void append_utf8(std::string& out, char32_t ch) {
     }
 }
 
-char32_t decode_utf8(const char* text, std::size_t length, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    int extra = 0;
+Utf8Step decode_utf8_step(const unsigned char* bytes, std::size_t length) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) return {Utf8Step::Kind::kCharacter, lead, 1};
+    std::size_t extra = 0;
     char32_t ch = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
         extra = 1;
         ch = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
         extra = 2;
         ch = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
         extra = 3;
         ch = lead & 0x07;
     } else {
-        ++pos;
-        return 0xFFFD;
+        return {Utf8Step::Kind::kMalformed, 0, 1};
     }
-    if (pos + static_cast<std::size_t>(extra) >= length) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char next = byte(pos + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if (i >= length) return {Utf8Step::Kind::kIncomplete, 0, 0};
+        const unsigned char next = bytes[i];
+        bool valid = (next & 0xC0) == 0x80;
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        if (i == 1 && valid) {
+            valid = !((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next >= 0xA0) ||
+                      (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next >= 0x90));
         }
+        if (!valid) return {Utf8Step::Kind::kMalformed, 0, i};
         ch = (ch << 6) | (next & 0x3F);
     }
-    pos += static_cast<std::size_t>(extra) + 1;
-    return ch;
+    return {Utf8Step::Kind::kCharacter, ch, extra + 1};
+}
+
+char32_t decode_utf8(const char* text, std::size_t length, std::size_t& pos) {
+    const Utf8Step step =
+        decode_utf8_step(reinterpret_cast<const unsigned char*>(text) + pos, length - pos);
+    if (step.kind == Utf8Step::Kind::kIncomplete) {
+        pos = length;
+        return 0xFFFD;
+    }
+    pos += step.length;
+    return step.kind == Utf8Step::Kind::kCharacter ? step.ch : 0xFFFD;
 }
 
 }  // namespace cp437

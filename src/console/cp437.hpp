@@ -17,8 +17,26 @@ std::optional<std::uint8_t> from_unicode(char32_t ch);
 /// Appends the UTF-8 form of `ch` to `out`.
 void append_utf8(std::string& out, char32_t ch);
 
+/// What the bytes at the start of some UTF-8 text hold.
+struct Utf8Step {
+    enum class Kind {
+        kCharacter,   ///< one character, `ch`, of `length` bytes
+        kIncomplete,  ///< the start of a character that the bytes end before
+        kMalformed,   ///< `length` bytes (1 or more) that are no character
+    };
+    Kind kind = Kind::kMalformed;
+    char32_t ch = 0;
+    std::size_t length = 0;
+};
+
+/// Decodes the character that `bytes` (of which there are `length`, 1 or more) begin with,
+/// strictly: an overlong form, a surrogate or a code point beyond U+10FFFF is malformed, and
+/// so is a sequence broken by a byte that cannot follow; the bytes before that byte are taken
+/// as one malformed piece.
+Utf8Step decode_utf8_step(const unsigned char* bytes, std::size_t length);
+
 /// Decodes one UTF-8 character from `text` at `pos`, moving `pos` past it; a malformed
-/// sequence gives U+FFFD and moves one byte on.
+/// piece, or a character cut off by the end of the text, gives U+FFFD and is passed over.
 char32_t decode_utf8(const char* text, std::size_t length, std::size_t& pos);
 
 }  // namespace cp437

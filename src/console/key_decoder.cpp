@@ -242,36 +242,18 @@ KeyDecoder::Match KeyDecoder::decode_plain(const unsigned char* p, std::size_t n
 
 KeyDecoder::Match KeyDecoder::decode_utf8(const unsigned char* p, std::size_t n,
                                           bool expired) const {
-    const unsigned char lead = p[0];
-    std::size_t extra = 0;
-    char32_t ch = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        ch = lead & 0x07;
-    } else {
-        return {kForeignKey, 1};
+    const cp437::Utf8Step step = cp437::decode_utf8_step(p, n);
+    switch (step.kind) {
+        case cp437::Utf8Step::Kind::kIncomplete:
+            return expired ? Match{kForeignKey, n} : Match{kNeedMore, 0};
+        case cp437::Utf8Step::Kind::kMalformed:
+            return {kForeignKey, step.length};
+        case cp437::Utf8Step::Kind::kCharacter:
+            break;
     }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        if (i >= n) return expired ? Match{kForeignKey, n} : Match{kNeedMore, 0};
-        const unsigned char b = p[i];
-        bool valid = (b & 0xC0) == 0x80;
-        // Overlong forms, surrogates and code points beyond U+10FFFF.
-        if (i == 1 && valid) {
-            valid = !((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b >= 0xA0) ||
-                      (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b >= 0x90));
-        }
-        if (!valid) return {kForeignKey, i};
-        ch = (ch << 6) | (b & 0x3F);
-    }
-    const auto code = cp437::from_unicode(ch);
-    if (!code || *code == 0) return {kForeignKey, extra + 1};
-    return {*code, extra + 1};
+    const auto code = cp437::from_unicode(step.ch);
+    if (!code || *code == 0) return {kForeignKey, step.length};
+    return {*code, step.length};
 }
 
 KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t n,

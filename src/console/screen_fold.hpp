@@ -10,22 +10,29 @@ namespace console {
 /// How the grid fits a terminal.
 enum class Fold {
     kWhole,     ///< 25 lines or more: every row on its own line, at the top left
-    kFolded,    ///< exactly 24 lines: rows 1..23, then row 25 or, while it is in use, row 24
+    kFolded,    ///< one line short: the rows above the spare row, then the last row or, while
+                ///< the grid asks for it, the spare row
     kTooSmall,  ///< fewer than 80 columns or 24 lines: a notice instead of the screen
 };
 
 /// The fold for a terminal of `columns` x `lines`.
 Fold fold_for(int columns, int lines);
 
-/// Whether row 24, the save prompt line, holds anything but blanks and so must be seen.
-bool prompt_line_in_use(const CellGrid& grid);
+/// Whether a folded screen shows the spare row on its last line, as the grid says.
+inline bool spare_row_shown(const CellGrid& grid) {
+    return grid.spare_row_shown();
+}
+/// The screen writer's older name for spare_row_shown.
+inline bool prompt_line_in_use(const CellGrid& grid) {
+    return spare_row_shown(grid);
+}
 
-/// The grid row (1..25) shown on terminal line `line` (0-based), or 0 for a line that shows
+/// The grid row (1..kRows) shown on terminal line `line` (0-based), or 0 for a line that shows
 /// no row.
-int row_on_line(Fold fold, int line, bool prompt_in_use);
+int row_on_line(Fold fold, int line, bool spare_shown);
 
 /// The terminal line (0-based) that shows grid row `row`, or -1 when the row is not shown.
-int line_of_row(Fold fold, int row, bool prompt_in_use);
+int line_of_row(Fold fold, int row, bool spare_shown);
 
 /// The notice shown in a terminal too small for the screen, naming the least size that works;
 /// keys are refused while it stands.

@@ -26,7 +26,6 @@ class ScriptedBackend : public Backend {
     /// Appends the keys of `script` to those still to be read.
     void add(std::string_view script);
     void push(int key) { keys_.push_back(key); }
-    bool empty() const { return keys_.empty(); }
 
     void present(const CellGrid& grid) override;
     int read_key() override;

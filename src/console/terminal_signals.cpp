@@ -26,7 +26,6 @@ constexpr std::array<Crash, 7> kCrashes = {{{SIGSEGV, "SIGSEGV"},
                                             {SIGTRAP, "SIGTRAP"},
                                             {SIGSYS, "SIGSYS"},
                                             {SIGABRT, "SIGABRT"}}};
-constexpr std::array<int, 3> kWakers = {SIGTSTP, SIGWINCH, SIGCONT};
 
 volatile sig_atomic_t g_wake_fd = -1;
 termios g_user_modes{};

@@ -4,10 +4,12 @@
 #include <array>
 
 #include "console/backend.hpp"
-#include "core/startup.hpp"
+#include "core/cursor.hpp"
+#include "core/leaving.hpp"
 #include "dialogs/go_to_address.hpp"
+#include "dialogs/new_file.hpp"
 #include "dialogs/numbers.hpp"
-#include "pages/files.hpp"
+#include "pages/open_file.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
 
@@ -22,22 +24,6 @@ void new_file_command(Editor& e) {
     if (e.entry_text[0] != 0) open_file(e);
 }
 
-void home(Editor& e) {
-    e.cursor_col = 0;
-    e.hex_pos = 0;
-}
-
-void end(Editor& e) {
-    e.cursor_col = 15;
-    e.hex_pos = 45;
-}
-
-void up(Editor& e) {
-    e.cursor_row -= 1;
-}
-void down(Editor& e) {
-    e.cursor_row += 1;
-}
 void page_up(Editor& e) {
     move_page(e, -1);
 }
@@ -62,11 +48,11 @@ constexpr std::array<Binding, 13> kCommands = {{
     {scan::kF7, input_number},
     {scan::kF9, new_file_command},
     {scan::kF10, quit_editor},
-    {scan::kHome, home},
-    {scan::kUp, up},
+    {scan::kHome, cursor_home},
+    {scan::kUp, cursor_up},
     {scan::kPgUp, page_up},
-    {scan::kEnd, end},
-    {scan::kDown, down},
+    {scan::kEnd, cursor_end},
+    {scan::kDown, cursor_down},
     {scan::kPgDn, page_down},
 }};
 
@@ -74,7 +60,7 @@ constexpr std::array<Binding, 13> kCommands = {{
 
 void do_command(Editor& e) {
     for (const auto& binding : kCommands) {
-        if (binding.command != nullptr && binding.scan_code == e.key_code) {
+        if (binding.scan_code == e.key_code) {
             binding.command(e);
             return;
         }

@@ -1,9 +1,11 @@
-// Typing hex digits and characters into the page, and moving the cursor.
+// The key loop: typing hex digits and characters into the page, F3, and every other key
+// handed on to the cursor or the command table.
 #include "core/key_loop.hpp"
 
 #include <string_view>
 
 #include "core/commands.hpp"
+#include "core/cursor.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"
 #include "screen/status.hpp"
@@ -15,11 +17,15 @@ namespace scan = console::scan;
 
 namespace {
 
+// Where a hex field position lies within its byte's three.
+constexpr int kHighDigit = 0;
+constexpr int kSeparator = 2;
+
 void read_editor_key(Editor& e) {
-    e.key_kind = 1;
+    e.key_kind = KeyKind::kOrdinary;
     int code = e.console.read_key();
     if (code == 0) {
-        e.key_kind = 2;
+        e.key_kind = KeyKind::kExtended;
         code = e.console.read_key();
     }
     e.key_code = static_cast<std::uint8_t>(code);
@@ -44,41 +50,6 @@ void place_at_char_cursor(Editor& e) {
     e.console.place_cursor(char_column(e.cursor_col), data_row(e.cursor_row));
 }
 
-// Each wrap is one step: any value out of range goes to the far end, and the row follows.
-void wrap_row(Editor& e) {
-    if (e.cursor_row < 0) {
-        e.cursor_row = kPageRows - 1;
-    } else if (e.cursor_row > kPageRows - 1) {
-        e.cursor_row = 0;
-    }
-}
-
-void wrap_hex(Editor& e) {
-    if (e.hex_pos < 0) {
-        e.hex_pos = kLastHexPos;
-        e.cursor_row -= 1;
-    }
-    if (e.hex_pos > kLastHexPos) {
-        e.hex_pos = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
-    e.cursor_col = static_cast<std::int16_t>(e.hex_pos / 3);
-}
-
-void wrap_character(Editor& e) {
-    if (e.cursor_col < 0) {
-        e.cursor_col = kRowBytes - 1;
-        e.cursor_row -= 1;
-    }
-    if (e.cursor_col > kRowBytes - 1) {
-        e.cursor_col = 0;
-        e.cursor_row += 1;
-    }
-    wrap_row(e);
-    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
-}
-
 void type_hex_digit(Editor& e, int digit) {
     auto& cell = e.page_buffer[e.cursor_row][e.cursor_col];
     auto& flag = e.present[e.cursor_row][e.cursor_col];
@@ -87,8 +58,8 @@ void type_hex_digit(Editor& e, int digit) {
     e.edit_value = flag != 0 ? cell : 0;
     if (e.key_code >= 'a' && e.key_code <= 'f')
         e.key_code = static_cast<std::uint8_t>(e.key_code - 32);
-    e.console.grid().draw(e.key_code);
-    if (e.hex_pos % 3 == 0) {
+    e.console.draw_glyph(e.key_code);
+    if (e.hex_pos % kHexPerByte == kHighDigit) {
         e.edit_value = static_cast<std::int16_t>(digit * 16 + e.edit_value % 16);
         e.hex_step = 1;
     } else {
@@ -121,54 +92,54 @@ void type_character(Editor& e) {
 void hex_mode_pass(Editor& e) {
     place_at_hex_cursor(e);
     read_editor_key(e);
-    if (e.key_kind == 1) {
+    if (e.key_kind == KeyKind::kOrdinary) {
         const int digit = digit_value(e.key_code);
         if (digit < 0) {
             e.console.beep();
             return;
         }
-        if (e.hex_pos % 3 != 2) type_hex_digit(e, digit);
+        if (e.hex_pos % kHexPerByte != kSeparator) type_hex_digit(e, digit);
     } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::character;
+        e.edit_mode = EditMode::kCharacter;
         // The character cursor stands on the byte whose hex field held the cursor.
-        e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
+        e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
         return;
     } else if (e.key_code == scan::kLeft) {
-        e.hex_pos -= 1;
+        cursor_left(e);
     } else if (e.key_code == scan::kRight) {
-        e.hex_pos += 1;
+        cursor_right(e);
     } else {
         do_command(e);
         if (e.finished) return;
     }
-    wrap_hex(e);
+    wrap_cursor(e);
     show_status(e);
 }
 
 void character_mode_pass(Editor& e) {
     place_at_char_cursor(e);
     read_editor_key(e);
-    e.hex_pos = static_cast<std::int16_t>(3 * e.cursor_col);
-    if (e.key_kind == 1) {
+    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
+    if (e.key_kind == KeyKind::kOrdinary) {
         type_character(e);
     } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::hex;
+        e.edit_mode = EditMode::kHex;
         return;
     } else if (e.key_code == scan::kLeft) {
-        e.cursor_col -= 1;
+        cursor_left(e);
     } else if (e.key_code == scan::kRight) {
-        e.cursor_col += 1;
+        cursor_right(e);
     } else {
         do_command(e);
         if (e.finished) return;
     }
-    wrap_character(e);
+    wrap_cursor(e);
     show_status(e);
 }
 
 void key_loop(Editor& e) {
     while (!e.finished) {
-        if (e.edit_mode == EditMode::hex) {
+        if (e.edit_mode == EditMode::kHex) {
             hex_mode_pass(e);
         } else {
             character_mode_pass(e);

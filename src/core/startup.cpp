@@ -1,4 +1,4 @@
-// Start-up, the usage text and leaving the editor.
+// Start-up: the usage text, the empty screen, and the run until the editor is left.
 #include "core/startup.hpp"
 
 #include <sys/stat.h>
@@ -7,10 +7,8 @@
 #include <cstring>
 
 #include "core/key_loop.hpp"
-#include "pages/files.hpp"
-#include "pages/saving.hpp"
+#include "pages/open_file.hpp"
 #include "screen/frame.hpp"
-#include "screen/layout.hpp"
 #include "version.hpp"
 
 namespace morvant {
@@ -61,24 +59,6 @@ int resume_editor(Editor& e) {
         return kInputClosedStatus;
     }
     return e.console.exit_status();
-}
-
-std::string leaving_note(const Editor& e) {
-    if (e.changed == 0) return {};
-    return "morvant: the page at " + std::to_string(page_base(e)) +
-           " had unsaved changes that were discarded\n";
-}
-
-void quit_editor(Editor& e) {
-    using namespace layout;
-    ask_save(e);
-    if (e.changed != 0) return;
-    e.file_handle.close();
-    e.console.set_text_colour(colour::kLightGrey);
-    e.console.set_background(colour::kBlack);
-    e.console.clear_screen();
-    e.finished = true;
-    e.console.exit(0);
 }
 
 }  // namespace morvant

@@ -1,7 +1,7 @@
-// Start-up and exit.
+// Start-up: the command line's limits, the usage text and the run of the editor.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "core/editor.hpp"
 
@@ -22,14 +22,7 @@ int run_editor(Editor& e, const char* name);
 /// Goes on with the key loop of an editor already started (tests feed keys in steps).
 int resume_editor(Editor& e);
 
-/// F10: asks to save, then ends the run unless the edits are kept.
-void quit_editor(Editor& e);
-
 /// The exit status when the keyboard input ends (as on a hangup).
 inline constexpr int kInputClosedStatus = 129;
-
-/// What standard error is told when a run that did not end with F10 (a signal, a lost
-/// terminal) gave up unsaved edits: the page that held them. Empty when nothing was lost.
-std::string leaving_note(const Editor& e);
 
 }  // namespace morvant

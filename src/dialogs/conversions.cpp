@@ -85,7 +85,9 @@ std::uint32_t real_bits(const char* text) {
         if (*exponent == '+' || *exponent == '-') ++exponent;
         if (is_digit(*exponent)) {
             number.push_back('e');
-            number.append(text + 1, exponent);
+            // The exponent's sign, if any. An explicit length: GCC 12 sees the two-pointer form
+            // as a copy that may overlap itself (a false -Wrestrict).
+            number.append(text + 1, static_cast<std::size_t>(exponent - (text + 1)));
             // Leading zeros carry nothing and only lengthen the text.
             while (*exponent == '0' && is_digit(exponent[1])) ++exponent;
             for (; is_digit(*exponent); ++exponent) number.push_back(*exponent);

@@ -1,25 +1,17 @@
 // The go-to-address dialog.
 #include "dialogs/go_to_address.hpp"
 
+#include "core/cursor.hpp"
 #include "dialogs/conversions.hpp"
+#include "dialogs/dialog_box.hpp"
 #include "pages/page_store.hpp"
 #include "pages/saving.hpp"
-#include "screen/frame.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {
 
 void go_to_address(Editor& e) {
-    using namespace layout;
-    auto& c = e.console;
-    e.entry_text.fill(0);
-    clear_box(e);
-    c.place_cursor(kDialogTitleColumn, kDialogTitleRow);
-    c.write_text("GO TO ADDRESS");
-    c.place_cursor(kPromptColumn, kFirstPromptRow);
-    c.write_text("address: ");
-    c.read_word(e.entry_text);
-    clear_box(e);
+    ask_word(e, layout::kDialogTitleColumn, "GO TO ADDRESS", "address: ");
     if (e.entry_text[0] == 0) return;
     const std::int32_t address = address_value(e.entry_text.data());
     // A negative address, or one beyond the editor's addresses, names no byte it can show:
@@ -27,13 +19,10 @@ void go_to_address(Editor& e) {
     if (address < 0 || address > e.file_length) return;
     ask_save(e);
     if (e.changed != 0) return;
-    e.bank = address / 65536;
-    const std::int32_t in_bank = address - e.bank * 65536;
-    e.bank_page = in_bank / 256;
-    const std::int32_t offset = in_bank % 256;
-    e.cursor_row = static_cast<std::int16_t>(offset / 16);
-    e.cursor_col = static_cast<std::int16_t>(offset % 16);
-    e.hex_pos = static_cast<std::int16_t>(e.cursor_col * 3);
+    const PagePlace place = page_place(address);
+    e.bank = place.bank;
+    e.bank_page = place.bank_page;
+    place_cursor_on(e, place.offset);
     move_page(e, 0);
 }
 

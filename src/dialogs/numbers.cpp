@@ -20,6 +20,14 @@ std::uint8_t& walk_cell(Editor& e, int i) {
                         [static_cast<std::size_t>(index % kRowBytes)];
 }
 
+// The byte count a type key names, the code taken in upper case: ((code - 64) * 2) / 9,
+// truncated toward zero. I..M give 2 (an integer) and R..V give 4 (a real); every code below
+// '<' (60) gives a negative count, which asks for no number; any other code gives 0, 1, 3 or
+// more, which asks for a number and then writes none.
+int type_size(int code) {
+    return ((code - 64) * 2) / 9;
+}
+
 }  // namespace
 
 void show_number(Editor& e) {
@@ -27,7 +35,8 @@ void show_number(Editor& e) {
     auto& c = e.console;
     clear_box(e);
     c.place_cursor(kNumberViewColumn, kDialogTitleRow);
-    const int n = (e.key_code - 0x3E) * 2;
+    // F5 reads 2 bytes, F6 reads 4.
+    const int n = (e.key_code - console::scan::kF4) * 2;
     for (int i = 0; i < n; ++i) e.number_bytes[static_cast<std::size_t>(i)] = walk_cell(e, i);
     if (n == 2) {
         const auto value = static_cast<std::int16_t>(e.number_bytes[0] | (e.number_bytes[1] << 8));
@@ -54,8 +63,9 @@ void input_number(Editor& e) {
     int type = c.read_key();
     // An extended key is taken whole: its scan code must not reach the key loop.
     if (type == 0) c.read_key();
-    if (type > 96) type -= 32;
-    const int n = ((type - 64) * 2) / 9;
+    // Lower-case letters as upper case, and every other code above 96 shifted the same way.
+    if (type >= 'a') type -= 'a' - 'A';
+    const int n = type_size(type);
     if (n < 0) {
         clear_box(e);
         return;

@@ -13,12 +13,12 @@ void move_page(Editor& e, int delta) {
     ask_save(e);
     if (e.changed != 0) return;
     e.bank_page += delta;
-    if (e.bank_page > 255) {
+    if (e.bank_page > kBankPages - 1) {
         e.bank_page = 0;
         e.bank += 1;
     }
     if (e.bank_page < 0) {
-        e.bank_page = 255;
+        e.bank_page = kBankPages - 1;
         e.bank -= 1;
     }
     if (e.bank < 0) {
@@ -28,7 +28,7 @@ void move_page(Editor& e, int delta) {
     // Beyond this page the addresses no longer fit in 31 bits: the move stops here.
     if (e.bank > kLastBank) {
         e.bank = kLastBank;
-        e.bank_page = 255;
+        e.bank_page = kBankPages - 1;
     }
     load_page(e);
     draw_page(e);

@@ -65,8 +65,9 @@ void put_back(const Editor& e, const Before& before, int failed_at) {
 }
 
 // Writes the cells that differ from the file, one write per run in ascending address order,
-// then makes them durable. When any of it fails, what was written is put back and the file
-// is as it was before; gives whether the save succeeded.
+// then makes them durable. When any of it fails, what was written is put back, so the file
+// is as it was before (unless the device refuses the putting back too, which no one can
+// mend); gives whether the save succeeded.
 bool write_changed_cells(Editor& e) {
     const Run first = next_run(e, 0);
     if (first.start == kCells) return true;  // nothing differs: nothing to write or sync
@@ -123,7 +124,7 @@ void save_page(Editor& e) {
     // the edits as unsaved.
     const bool saved = write_changed_cells(e);
     if (!saved) {
-        // The file is as it was before the save: the edits stay marked, so leaving the page
+        // What the save wrote has been put back: the edits stay marked, so leaving the page
         // asks again.
         e.console.beep();
         return;
@@ -137,11 +138,13 @@ bool ask_save(Editor& e) {
     auto& c = e.console;
     c.set_text_colour(colour::kRed);
     c.set_background(colour::kLightGrey);
+    c.show_spare_row(true);
     c.place_cursor(kSavePromptColumn, kPromptRow);
-    c.write_text("Save changes? (y/n/E):");
-    const int answer = c.read_answer();
+    c.write_text(kSavePrompt);
+    const int answer = c.read_answer(kAnswerLimit);
     c.place_cursor(1, kPromptRow);
     c.write_blanks(kSavePromptBlanks);
+    c.show_spare_row(false);
     switch (answer) {
         case 'Y':
         case 'y':

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "console/cell_grid.hpp"
+
 namespace morvant::layout {
 
 /// The text screen's colour numbers.
@@ -42,17 +44,24 @@ inline constexpr int kFirstPromptRow = 21;
 inline constexpr int kSecondPromptRow = 22;
 inline constexpr int kNumberViewColumn = 30;
 
+inline constexpr std::string_view kSavePrompt = "Save changes? (y/n/E):";
 inline constexpr int kSavePromptColumn = 3;
+/// The blanks that clear the prompt and its answer: columns 1..60.
 inline constexpr int kSavePromptBlanks = 60;
+/// The answer is echoed right after the prompt, as far as the blanking reaches.
+inline constexpr int kAnswerLimit =
+    kSavePromptBlanks - (kSavePromptColumn + static_cast<int>(kSavePrompt.size())) + 1;
 
-/// Last position in a row's hex field: the low digit of byte column 15.
-inline constexpr int kLastHexPos = 46;
+// The save prompt stands on the console's spare row, so a terminal one line short shows it
+// in place of the key bar, the last row, while it stands.
+static_assert(kPromptRow == console::kSpareRow && kKeyBarRow == console::kRows);
 
 /// Screen row of page row `r`.
 constexpr int data_row(int r) {
     return r + kFirstDataRow;
 }
-/// Screen column of hex field position `p` (3 per byte: high digit, low digit, blank).
+/// Screen column of hex field position `p` (kHexPerByte to a byte: high digit, low digit,
+/// separator).
 constexpr int hex_column(int p) {
     return p + 15;
 }

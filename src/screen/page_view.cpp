@@ -10,29 +10,35 @@ namespace morvant {
 
 using namespace layout;
 
+namespace {
+
+constexpr int kHexDigits = 6;
+// Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
+constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
+
+}  // namespace
+
 char hex_digit(int value) {
     if (value < 10) return static_cast<char>('0' + value);
-    return static_cast<char>(static_cast<unsigned char>(value + 55));
+    return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
 }
 
 int to_hex6(console::Text& buffer, std::int32_t value) {
     buffer.fill(0);
-    int index = 0;
-    std::int32_t divisor = 1048576;
-    for (int i = 0; i < 5; ++i) {
-        const std::int32_t q = value / divisor;
-        value %= divisor;
-        divisor /= 16;
-        buffer[static_cast<std::size_t>(i)] = hex_digit(q);
-        if (q > 0 && index == 0) index = i;
+    for (int i = 0; i < kHexDigits; ++i) {
+        buffer[static_cast<std::size_t>(i)] =
+            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
     }
-    buffer[5] = hex_digit(value);
-    return index == 0 ? 5 : index;
+    int index = kHexDigits - 1;
+    for (int i = kHexDigits - 2; i >= 1; --i) {
+        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
+    }
+    return index;
 }
 
 int two_digit_form(console::Text& buffer, std::uint8_t byte) {
     const int index = to_hex6(buffer, byte);
-    return index == 5 ? 4 : index;
+    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
 }
 
 void write_char_cell(Editor& e, std::uint8_t byte) {
@@ -41,10 +47,10 @@ void write_char_cell(Editor& e, std::uint8_t byte) {
     if (byte >= 7 && byte <= 13) {
         // The console acts on these codes instead of drawing them: show them as letters.
         c.set_background(colour::kCyan);
-        c.grid().draw(static_cast<std::uint8_t>(byte + 64));
+        c.draw_glyph(static_cast<std::uint8_t>(byte + 64));
     } else {
         c.set_background(colour::kLightGrey);
-        c.grid().draw(byte);
+        c.draw_glyph(byte);
     }
 }
 
@@ -57,35 +63,33 @@ void draw_page(Editor& e) {
         c.set_text_colour(colour::kBrown);
         c.set_background(colour::kLightGrey);
         c.place_cursor(1, row);
-        c.grid().draw(static_cast<std::uint8_t>(kFrameBar));
+        c.draw_glyph(static_cast<std::uint8_t>(kFrameBar));
         for (int k = 0; k < kRowBytes; ++k) {
             const bool is_present = e.present[r][k] != 0;
             const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
             const int index = two_digit_form(hex, value);
             c.set_text_colour(colour::kBlack);
             c.set_background(colour::kLightGrey);
-            c.place_cursor(hex_column(3 * k), row);
+            c.place_cursor(hex_column(kHexPerByte * k), row);
             c.write_text(std::string_view(&hex[static_cast<std::size_t>(index)], 2));
             c.place_cursor(char_column(k), row);
             if (is_present) {
                 write_char_cell(e, value);
             } else {
                 c.set_text_colour(colour::kMagenta);
-                c.grid().draw(static_cast<std::uint8_t>(kAbsentBlock));
+                c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
-        const std::int64_t row_address = base + 16 * r;
+        const std::int64_t row_address = base + kRowBytes * r;
         c.set_text_colour(colour::kBlack);
         c.set_background(colour::kLightGrey);
-        if (row_address < (std::int64_t{1} << 28)) {
+        if (row_address < kWideLabelFrom) {
             to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
-            if (c.grid().at(kWideLabelColumn, row).code != ':') {
-                // A wide label of an earlier page covered the frame's colon.
-                c.set_text_colour(colour::kBrown);
-                c.place_cursor(kWideLabelColumn, row);
-                c.write_text(":");
-                c.set_text_colour(colour::kBlack);
-            }
+            // The frame's colon again, which a wide label of an earlier page may have covered.
+            c.set_text_colour(colour::kBrown);
+            c.place_cursor(kWideLabelColumn, row);
+            c.write_text(":");
+            c.set_text_colour(colour::kBlack);
             c.place_cursor(kLabelColumn, row);
             c.write_text(std::string_view(e.entry_text.data(), 6));
             c.write_text("0");

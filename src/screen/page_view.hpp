@@ -11,8 +11,9 @@ namespace morvant {
 /// The upper-case hex digit of `value` 0..15.
 char hex_digit(int value);
 
-/// Writes six hex characters of `value` into `buffer`[0..5], zero bytes after them, and gives
-/// the index of the first non-zero digit (5 when there is none).
+/// Writes the six upper-case hex digits of `value` (0..0xFFFFFF) into `buffer`[0..5], zero
+/// bytes after them, and gives the index of the first non-zero digit among positions 1..4, or
+/// 5 when there is none: for a byte, 4 when its high digit is not 0, else 5.
 int to_hex6(console::Text& buffer, std::int32_t value);
 
 /// The two-digit hex form of `byte`, made in `buffer`; gives the index of its first digit.

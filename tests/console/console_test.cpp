@@ -1,77 +1,18 @@
-// The cell grid's write rules, word and answer entry, and the code page 437 table.
+// Word and answer entry, key reads and formatted writes.
 #include "console/console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "console/cp437.hpp"
 #include "console/scripted_backend.hpp"
+#include "support/case_names.hpp"
 
 namespace console {
 namespace {
 
-TEST(CellGridTest, WritesWrapScrollAndActOnFourCodes) {
-    CellGrid g;
-    g.set_text_colour(2);
-    g.set_background(5);
-    g.place_cursor(79, 1);
-    g.write("abc");
-    EXPECT_EQ(g.codes(79, 1, 2), "ab");
-    EXPECT_EQ(g.codes(1, 2, 1), "c");
-    EXPECT_EQ(g.at(1, 2).fg, 2);
-    EXPECT_EQ(g.at(1, 2).bg, 5);
-    EXPECT_EQ(g.cursor_column(), 2);
-
-    g.place_cursor(0, 1);
-    g.place_cursor(81, 1);
-    g.place_cursor(1, 26);
-    EXPECT_EQ(g.cursor_column(), 2) << "positions off the screen are ignored";
-    EXPECT_EQ(g.cursor_row(), 2);
-
-    g.place_cursor(5, 3);
-    EXPECT_EQ(g.write("x\by\rz"), 0);
-    EXPECT_EQ(g.codes(1, 3, 5), "z   y");
-    g.place_cursor(1, 4);
-    g.write("\b\b");
-    EXPECT_EQ(g.cursor_column(), 1) << "backspace stops at column 1";
-    EXPECT_EQ(g.write("\a"), 1);
-    EXPECT_EQ(g.codes(1, 4, 1), " ") << "the bell is sounded, not drawn";
-    g.write(std::string_view("\t\x0B\x0C\x00", 4));
-    EXPECT_EQ(g.codes(1, 4, 4), std::string_view("\t\x0B\x0C\x00", 4));
-    g.place_cursor(3, 5);
-    g.write("\n");
-    EXPECT_EQ(g.cursor_row(), 6);
-    EXPECT_EQ(g.cursor_column(), 3) << "a line feed keeps the column";
-}
-
-TEST(CellGridTest, TheLastCellScrollsTheScreen) {
-    CellGrid g;
-    g.place_cursor(1, 2);
-    g.write("second");
-    g.place_cursor(80, 25);
-    g.write("z");
-    EXPECT_EQ(g.codes(1, 1, 6), "second");
-    EXPECT_EQ(g.codes(80, 24, 1), "z");
-    EXPECT_EQ(g.codes(1, 25, 80), std::string(80, ' '));
-    EXPECT_EQ(g.cursor_row(), 25);
-    EXPECT_EQ(g.cursor_column(), 1);
-    g.place_cursor(1, 25);
-    g.write("\n");
-    EXPECT_EQ(g.codes(80, 23, 1), "z");
-}
-
-TEST(CellGridTest, ClearUsesTheCurrentColours) {
-    CellGrid g;
-    g.write("junk");
-    g.set_text_colour(1);
-    g.set_background(3);
-    g.clear();
-    EXPECT_EQ(g.codes(1, 1, 4), "    ");
-    EXPECT_EQ(g.at(40, 12).bg, 3);
-    EXPECT_EQ(g.cursor_column(), 1);
-    EXPECT_EQ(g.cursor_row(), 1);
-}
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 struct WordCase {
     const char* name;
@@ -179,14 +120,14 @@ TEST(ReadAnswerTest, FirstCharacterOfTheLine) {
         ScriptedBackend backend;
         backend.add(c.keys);
         Console console(backend);
-        EXPECT_EQ(console.read_answer(), c.answer) << c.keys;
+        EXPECT_EQ(console.read_answer(36), c.answer) << c.keys;
     }
     ScriptedBackend backend;
     backend.add("\"" + std::string(40, 'a') + "\" Enter");
     Console console(backend);
     console.place_cursor(25, 24);
-    EXPECT_EQ(console.read_answer(), 'a');
-    EXPECT_EQ(backend.bells(), 4) << "the echo stops at column 60";
+    EXPECT_EQ(console.read_answer(36), 'a');
+    EXPECT_EQ(backend.bells(), 4) << "the echo stops at its limit: column 60";
     EXPECT_EQ(console.grid().codes(61, 24, 1), " ");
 }
 
@@ -208,35 +149,6 @@ TEST(ConsoleTest, WriteFormatConversions) {
     console.place_cursor(1, 1);
     console.write_format("%i|%ld|%f|%s|%c", -32768, 2147483647L, 1.5, "t", 'c');
     EXPECT_EQ(console.grid().codes(1, 1, 30), "-32768|2147483647|1.500000|t|c");
-}
-
-TEST(Cp437Test, EveryGlyphMapsBackToItsCode) {
-    for (int code = 1; code < 256; ++code) {
-        const auto back = cp437::from_unicode(cp437::to_unicode(static_cast<std::uint8_t>(code)));
-        ASSERT_TRUE(back.has_value()) << code;
-        EXPECT_EQ(*back, code);
-    }
-    EXPECT_EQ(cp437::to_unicode(0xDB), U'\u2588');
-    EXPECT_EQ(cp437::to_unicode(0x7F), U'\u2302');
-    EXPECT_EQ(cp437::to_unicode(0x01), U'\u263A');
-    EXPECT_EQ(cp437::from_unicode(U'\u20AC'), std::nullopt) << "the euro sign has no code";
-    EXPECT_EQ(cp437::from_unicode(U' '), 0x20);
-}
-
-TEST(Cp437Test, Utf8RoundTripAndMalformedInput) {
-    for (char32_t ch : {U'a', U'\u00E9', U'\u2588', U'\U0001F600'}) {
-        std::string text;
-        cp437::append_utf8(text, ch);
-        std::size_t pos = 0;
-        EXPECT_EQ(cp437::decode_utf8(text.data(), text.size(), pos), ch);
-        EXPECT_EQ(pos, text.size());
-    }
-    for (std::string bad : {std::string("\xC3"), std::string("\xE2\x96"), std::string("\xFF"),
-                            std::string("\xC3(")}) {
-        std::size_t pos = 0;
-        EXPECT_EQ(cp437::decode_utf8(bad.data(), bad.size(), pos), U'\uFFFD');
-        EXPECT_EQ(pos, 1u);
-    }
 }
 
 }  // namespace

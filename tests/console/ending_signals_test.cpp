@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/startup.hpp"
-#include "session.hpp"
+#include "core/leaving.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

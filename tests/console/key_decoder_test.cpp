@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.hpp"
+
 namespace console {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 constexpr int ext(int scan_code) {
     return kExtended | scan_code;
@@ -233,10 +238,6 @@ struct TimedCase {
     std::vector<Timed> pieces;
     std::vector<int> keys;
 };
-
-void PrintTo(const TimedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class KeyDecoderTimes : public testing::TestWithParam<TimedCase> {};
 

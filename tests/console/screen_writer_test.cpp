@@ -490,10 +490,11 @@ TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
             grid.draw(codes[pick(static_cast<int>(sizeof codes))]);
         }
         if (round % 7 == 0) {
-            // The save prompt comes and goes on row 24.
+            // The save prompt comes and goes on the spare row.
             grid.set_background(0);
-            grid.place_cursor(1, 24);
+            grid.place_cursor(1, kSpareRow);
             for (int k = 0; k < kColumns; ++k) grid.draw(round % 14 == 0 ? 'S' : ' ');
+            grid.set_spare_row_shown(round % 14 == 0);
         }
         grid.place_cursor(1 + pick(kColumns), 1 + pick(kRows));
         writer.update(grid, c.columns, c.lines);

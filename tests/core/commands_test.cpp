@@ -1,7 +1,7 @@
 // The command table: keys without a command, and the page commands' cursor.
 #include <gtest/gtest.h>
 
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

@@ -1,11 +1,11 @@
-// Start-up, the usage text, leaving with F10, and the end of the keyboard input.
+// Start-up, the usage text, and the end of the keyboard input.
 #include "core/startup.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
@@ -60,55 +60,6 @@ TEST(StartupTest, MissingFileStartsWithEveryCellAbsent) {
     EXPECT_TRUE(s.editor().finished);
 }
 
-TEST(StartupTest, F10WithoutEditsLeavesAtOnceOnAClearedScreen) {
-    Session s("AB");
-    EXPECT_EQ(s.run("F10"), 0);
-    EXPECT_TRUE(s.editor().finished);
-    EXPECT_FALSE(s.editor().file_handle.valid());
-    for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(s.codes(1, row, 80), std::string(80, ' ')) << row;
-        EXPECT_EQ(s.cell(1, row).fg, 7);
-        EXPECT_EQ(s.cell(80, row).bg, 0);
-    }
-    EXPECT_EQ(s.grid().cursor_column(), 1);
-    EXPECT_EQ(s.grid().cursor_row(), 1);
-}
-
-TEST(StartupTest, F10WithEditsAsks) {
-    struct Case {
-        const char* answer;
-        bool left;
-        const char* file;
-    };
-    for (const Case& c :
-         {Case{"n Enter", true, "AB"},
-          Case{"y Enter", true,
-               "\x0F"
-               "B"},
-          Case{"E Enter", false, "AB"}, Case{"Enter", false, "AB"}, Case{"7 Enter", false, "AB"}}) {
-        Session s("AB");
-        s.run(std::string("F3 #15 F10 ") + c.answer);
-        EXPECT_EQ(s.editor().finished, c.left) << c.answer;
-        EXPECT_EQ(s.file(), c.file) << c.answer;
-        if (!c.left) {
-            EXPECT_EQ(s.editor().edit_mode, EditMode::character) << c.answer;
-            EXPECT_EQ(s.editor().cursor_col, 1) << c.answer;
-            EXPECT_EQ(s.editor().changed, 1) << c.answer;
-            s.run("F10 n Enter");
-            EXPECT_TRUE(s.editor().finished) << "a later F10 asks again";
-        }
-    }
-}
-
-TEST(StartupTest, EndOfInputEndsTheRunWithoutWriting) {
-    for (const char* keys : {"0 0", "0 0 PgDn", "0 0 PgDn y", "F4 1 2", "F7 I 5"}) {
-        Session s("AB");
-        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
-        EXPECT_EQ(s.file(), "AB") << keys;
-        EXPECT_EQ(s.editor().changed, std::string(keys).starts_with("0") ? 1 : 0) << keys;
-    }
-}
-
 TEST(StartupTest, StateAfterStartUp) {
     Session s(counting_bytes(300));
     s.run();
@@ -116,9 +67,21 @@ TEST(StartupTest, StateAfterStartUp) {
     EXPECT_EQ(e.bank, 0);
     EXPECT_EQ(e.bank_page, 0);
     EXPECT_EQ(e.file_length, 300);
-    EXPECT_EQ(e.hex_step, 0);
     EXPECT_EQ(s.codes(2, 3, 11), "HEX:0000000");
     EXPECT_EQ(s.codes(2, 18, 11), "HEX:00000F0");
+}
+
+TEST(StartupTest, EndOfInputEndsTheRunWithoutWriting) {
+    // The input ends at each place that waits for a key, with edits pending or without.
+    for (const char* keys :
+         {"0 0", "0 0 PgDn", "0 0 PgDn y", "0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
+          "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp", "F4 1 2", "F7 I 5"}) {
+        Session s(counting_bytes(64));
+        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
+        EXPECT_EQ(s.file(), counting_bytes(64)) << keys;
+        EXPECT_EQ(s.editor().changed, std::string(keys).starts_with("0") ? 1 : 0) << keys;
+        EXPECT_FALSE(s.editor().finished) << keys;
+    }
 }
 
 }  // namespace

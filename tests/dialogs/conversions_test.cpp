@@ -8,17 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/case_names.hpp"
+
 namespace morvant {
 namespace {
 
-// Failure messages name the case instead of dumping its bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+// Test names and failure messages show a case's name, not its bytes.
+using testing::PrintTo;
 
 std::string repeat(std::string_view part, int times) {
     std::string text;

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "dialogs/dialog_checks.hpp"
 #include "screen/layout.hpp"
-#include "session.hpp"
+#include "support/dialog_checks.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
@@ -18,7 +18,7 @@ using testing::counting_bytes;
 using testing::expect_blank_box;
 using testing::expect_magenta_on_grey;
 using testing::kBlankBoxRow;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
@@ -46,73 +46,6 @@ TEST(GoToAddressTest, TitlePromptAndEchoInTheInfoBox) {
     EXPECT_EQ(s.editor().cursor_row, 2);
     EXPECT_EQ(s.editor().cursor_col, 12);
 }
-
-struct CancelCase {
-    const char* name;
-    const char* keys;
-};
-
-class GoToAddressCancel : public ::testing::TestWithParam<CancelCase> {};
-
-TEST_P(GoToAddressCancel, ChangesNothingAndAsksNothing) {
-    Session s(counting_bytes(1000));
-    s.run("Down 4 2");
-    s.run(std::string(GetParam().keys) + " |");
-    const auto& e = s.editor();
-    const auto& shot = s.backend().snapshots().at(0);
-    EXPECT_EQ(shot.codes(3, 24, 22), std::string(22, ' ')) << "no save prompt";
-    expect_blank_box(shot);
-    EXPECT_EQ(e.bank, 0);
-    EXPECT_EQ(e.bank_page, 0);
-    EXPECT_EQ(e.cursor_row, 1);
-    EXPECT_EQ(e.hex_pos, 3);
-    EXPECT_EQ(e.edit_mode, EditMode::hex);
-    EXPECT_EQ(e.changed, 1);
-    EXPECT_EQ(e.page_buffer[1][0], 0x42);
-    EXPECT_EQ(s.file(), counting_bytes(1000));
-    EXPECT_EQ(s.backend().bells(), 0);
-}
-
-// Enter, blank and tab before the first character do not end the word, so Escape is the way
-// to leave with an empty entry.
-INSTANTIATE_TEST_SUITE_P(
-    Entries, GoToAddressCancel,
-    ::testing::Values(CancelCase{"EscapeAtOnce", "F4 Esc"},
-                      CancelCase{"EscapeAfterDigits", "F4 \"300\" Esc"},
-                      CancelCase{"EnterBeforeAnyCharacterIsSkipped", "F4 Enter Esc"},
-                      CancelCase{"BlankAndTabBeforeAnyCharacter", "F4 Space Tab Esc"},
-                      CancelCase{"DigitRubbedOut", "F4 \"3\" Bksp Esc"},
-                      CancelCase{"ExtendedKeysInTheWordIgnored", "F4 PgDn F10 Esc"}),
-    [](const auto& info) { return info.param.name; });
-
-struct EnderCase {
-    const char* name;
-    const char* mode_keys;
-    const char* ender;
-};
-
-class GoToAddressEnder : public ::testing::TestWithParam<EnderCase> {};
-
-TEST_P(GoToAddressEnder, KeyThatEndsTheWordNeverReachesTheKeyLoop) {
-    const auto& c = GetParam();
-    Session s(counting_bytes(1000));
-    s.run(std::string(c.mode_keys) + " F4 \"300\" " + c.ender);
-    const auto& e = s.editor();
-    EXPECT_EQ(e.page_buffer[2][12], 300 & 0xFF);
-    EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(e.cursor_row, 2);
-    EXPECT_EQ(e.cursor_col, 12);
-    EXPECT_EQ(e.hex_pos, 36);
-    EXPECT_EQ(s.backend().bells(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Enders, GoToAddressEnder,
-                         ::testing::Values(EnderCase{"CharacterModeEnter", "F3", "Enter"},
-                                           EnderCase{"CharacterModeBlank", "F3", "Space"},
-                                           EnderCase{"CharacterModeTab", "F3", "Tab"},
-                                           EnderCase{"HexModeEnter", "", "Enter"},
-                                           EnderCase{"HexModeBlank", "", "Space"}),
-                         [](const auto& info) { return info.param.name; });
 
 struct JumpCase {
     const char* name;
@@ -187,8 +120,8 @@ TEST_P(GoToAddressMode, JumpKeepsTheEditMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GoToAddressMode,
-    ::testing::Values(ModeCase{"Hex", "", EditMode::hex, layout::hex_column(36)},
-                      ModeCase{"Character", "F3", EditMode::character, layout::char_column(12)}),
+    ::testing::Values(ModeCase{"Hex", "", EditMode::kHex, layout::hex_column(36)},
+                      ModeCase{"Character", "F3", EditMode::kCharacter, layout::char_column(12)}),
     [](const auto& info) { return info.param.name; });
 
 struct IgnoredCase {

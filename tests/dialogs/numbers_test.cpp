@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "dialogs/dialog_checks.hpp"
 #include "screen/layout.hpp"
-#include "session.hpp"
+#include "support/dialog_checks.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
@@ -18,7 +18,7 @@ using testing::counting_bytes;
 using testing::expect_blank_box;
 using testing::expect_magenta_on_grey;
 using testing::kBlankBoxRow;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
@@ -161,11 +161,11 @@ TEST_P(NumberViewThenEdit, EditingGoesOnWhereTheCursorWas) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, NumberViewThenEdit,
                          ::testing::Values(GoOnCase{"HexAfterInteger", "Right Right Right F5 | 7",
-                                                    EditMode::hex, layout::hex_column(3), 1, 0x72},
-                                           GoOnCase{"HexAfterReal", "Right F6 | 7", EditMode::hex,
+                                                    EditMode::kHex, layout::hex_column(3), 1, 0x72},
+                                           GoOnCase{"HexAfterReal", "Right F6 | 7", EditMode::kHex,
                                                     layout::hex_column(1), 0, 0x17},
                                            GoOnCase{"CharacterAfterReal", "F3 Right F6 | x",
-                                                    EditMode::character, layout::char_column(1), 1,
+                                                    EditMode::kCharacter, layout::char_column(1), 1,
                                                     'x'}),
                          [](const auto& info) { return info.param.name; });
 
@@ -194,15 +194,15 @@ TEST(NumberEntryTest, TitlePromptsAndEchoInTheInfoBox) {
     EXPECT_EQ(s.editor().page_buffer[0][1], 0x01);
 }
 
-enum class TypeOutcome { cleared, integer, real, dropped };
+enum class TypeOutcome { kCleared, kInteger, kReal, kDropped };
 
 // The type keys as the user meets them: codes below 60 ask nothing, I..M and R..V in either
 // case name a type, and every other code asks for a number it then drops.
 TypeOutcome expected_outcome(int code) {
-    if (code < 60) return TypeOutcome::cleared;
-    if ((code >= 'I' && code <= 'M') || (code >= 'i' && code <= 'm')) return TypeOutcome::integer;
-    if ((code >= 'R' && code <= 'V') || (code >= 'r' && code <= 'v')) return TypeOutcome::real;
-    return TypeOutcome::dropped;
+    if (code < 60) return TypeOutcome::kCleared;
+    if ((code >= 'I' && code <= 'M') || (code >= 'i' && code <= 'm')) return TypeOutcome::kInteger;
+    if ((code >= 'R' && code <= 'V') || (code >= 'r' && code <= 'v')) return TypeOutcome::kReal;
+    return TypeOutcome::kDropped;
 }
 
 TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
@@ -212,7 +212,7 @@ TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
         const TypeOutcome outcome = expected_outcome(code);
         Session s(kSixBytes);
         // A dialog cannot wait across two runs, so the number goes in with the type key.
-        const bool asks = outcome != TypeOutcome::cleared;
+        const bool asks = outcome != TypeOutcome::kCleared;
         s.run("F7 #" + std::to_string(code) + " |" + (asks ? " \"300\" Enter" : ""));
         const auto& shot = s.backend().snapshots().at(0);
         if (asks) {
@@ -223,18 +223,18 @@ TEST(NumberEntryTest, TypeKeyTableForEveryCode) {
         const auto& row = s.editor().page_buffer[0];
         std::string written(row.begin(), row.begin() + 6);
         switch (outcome) {
-            case TypeOutcome::integer:
+            case TypeOutcome::kInteger:
                 EXPECT_EQ(written, patched(kSixBytes, 0, bytes({0x2C, 0x01})));
                 break;
-            case TypeOutcome::real:
+            case TypeOutcome::kReal:
                 EXPECT_EQ(written, patched(kSixBytes, 0, bytes({0x00, 0x00, 0x96, 0x43})));
                 break;
-            case TypeOutcome::cleared:
-            case TypeOutcome::dropped:
+            case TypeOutcome::kCleared:
+            case TypeOutcome::kDropped:
                 EXPECT_EQ(written, kSixBytes);
                 break;
         }
-        const bool wrote = outcome == TypeOutcome::integer || outcome == TypeOutcome::real;
+        const bool wrote = outcome == TypeOutcome::kInteger || outcome == TypeOutcome::kReal;
         EXPECT_EQ(s.editor().changed, wrote ? 1 : 0);
         EXPECT_EQ(s.editor().hex_pos, 0);
         EXPECT_EQ(s.backend().bells(), 0) << "the type key never reaches the key loop";
@@ -320,64 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"TieToEvenUp", "V", "1.000000178813934326171875",
                                 bytes({0x02, 0x00, 0x80, 0x3F})}),
     [](const auto& info) { return info.param.name; });
-
-struct CancelCase {
-    const char* name;
-    const char* keys;
-};
-
-class NumberEntryCancel : public ::testing::TestWithParam<CancelCase> {};
-
-TEST_P(NumberEntryCancel, WritesNothing) {
-    Session s(kSixBytes);
-    s.run(GetParam().keys);
-    const auto& e = s.editor();
-    EXPECT_EQ(std::string(e.page_buffer[0].begin(), e.page_buffer[0].begin() + 6), kSixBytes);
-    EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(e.bank_page, 0);
-    EXPECT_EQ(e.hex_pos, 0);
-    EXPECT_EQ(s.backend().bells(), 0);
-    expect_blank_box(s.grid());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Entries, NumberEntryCancel,
-    ::testing::Values(CancelCase{"EscapeAtTheNumber", "F7 I Esc"},
-                      CancelCase{"EscapeAfterDigits", "F7 R \"1.5\" Esc"},
-                      CancelCase{"EnterBeforeAnyCharacterIsSkipped", "F7 I Enter Esc"},
-                      CancelCase{"ExtendedKeysInTheWordIgnored", "F7 I PgDn F10 Esc"},
-                      CancelCase{"EnterAsTypeKey", "F7 Enter"},
-                      CancelCase{"EscapeAsTypeKey", "F7 Esc"},
-                      CancelCase{"TypeKeyNamingNoType", "F7 A \"300\" Enter"}),
-    [](const auto& info) { return info.param.name; });
-
-struct EnderCase {
-    const char* name;
-    const char* mode_keys;
-    const char* ender;
-};
-
-class NumberEntryEnder : public ::testing::TestWithParam<EnderCase> {};
-
-TEST_P(NumberEntryEnder, KeyThatEndsTheWordNeverReachesTheKeyLoop) {
-    const auto& c = GetParam();
-    Session s(kSixBytes);
-    s.run(std::string(c.mode_keys) + " F7 I \"300\" " + c.ender);
-    const auto& e = s.editor();
-    EXPECT_EQ(std::string(e.page_buffer[0].begin(), e.page_buffer[0].begin() + 6),
-              patched(kSixBytes, 0, bytes({0x2C, 0x01})));
-    EXPECT_EQ(e.cursor_col, 0);
-    EXPECT_EQ(e.hex_pos, 0);
-    EXPECT_EQ(s.backend().bells(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Enders, NumberEntryEnder,
-                         ::testing::Values(EnderCase{"CharacterModeEnter", "F3", "Enter"},
-                                           EnderCase{"CharacterModeBlank", "F3", "Space"},
-                                           EnderCase{"CharacterModeTab", "F3", "Tab"},
-                                           EnderCase{"HexModeEnter", "", "Enter"},
-                                           EnderCase{"HexModeBlank", "", "Space"}),
-                         [](const auto& info) { return info.param.name; });
 
 struct Cell {
     int row;

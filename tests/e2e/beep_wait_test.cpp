@@ -9,10 +9,14 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 const KeyMap& keys() {
     return xterm_keys();
@@ -22,10 +26,6 @@ struct HangupCase {
     const char* name;
     bool controlling_terminal;
 };
-
-void PrintTo(const HangupCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HangupDuringBeeps : public ::testing::TestWithParam<HangupCase> {};
 

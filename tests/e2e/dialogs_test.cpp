@@ -7,10 +7,14 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 const KeyMap& keys() {
     return xterm_keys();
@@ -59,10 +63,6 @@ struct ViewCase {
     std::string shown;
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class NumberView : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(NumberView, ShowsTheNumberAtColumn30OfRow20) {
@@ -96,10 +96,6 @@ struct EntryCase {
     std::string stored;  // the first bytes of the file after F2
     std::string shown;   // their hex pairs on row 3
 };
-
-void PrintTo(const EntryCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class NumberEntry : public ::testing::TestWithParam<EntryCase> {};
 

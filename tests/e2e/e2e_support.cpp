@@ -200,7 +200,7 @@ int terminal_colour(int pc, Palette palette) {
     static constexpr int kVga[8] = {16, 19, 34, 37, 124, 127, 130, 145};
     static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (pc < 0 || pc > 7) return kAnyColour;
-    return palette == Palette::vga256 ? kVga[pc] : kAnsi[pc];
+    return palette == Palette::kVga256 ? kVga[pc] : kAnsi[pc];
 }
 
 std::string compare_screen(const VirtualScreen& screen, const ExpectedScreen& expected,
@@ -214,7 +214,7 @@ std::string compare_screen(const VirtualScreen& screen, const ExpectedScreen& ex
             const std::string glyph = screen.glyph(col, row);
             std::string problem;
             if (glyph != want.glyph) problem += " glyph '" + glyph + "' not '" + want.glyph + "'";
-            if (palette != Palette::none) {
+            if (palette != Palette::kNone) {
                 const int fg = screen.fg(col, row);
                 const int bg = screen.bg(col, row);
                 const int want_fg = terminal_colour(want.fg, palette);

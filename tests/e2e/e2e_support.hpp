@@ -65,9 +65,9 @@ ExpectedScreen page_screen(const std::string& name, std::string_view content, in
 
 /// How PC colours reach the terminal.
 enum class Palette {
-    vga256,  ///< the VGA palette's nearest entries of the 256-colour cube
-    ansi8,   ///< the eight ANSI colours
-    none,    ///< no colours at all: only the text is compared
+    kVga256,  ///< the VGA palette's nearest entries of the 256-colour cube
+    kAnsi8,   ///< the eight ANSI colours
+    kNone,    ///< no colours at all: only the text is compared
 };
 
 /// The palette index that PC colour `pc` is shown with.

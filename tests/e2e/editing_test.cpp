@@ -7,10 +7,14 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 const KeyMap& keys() {
     return xterm_keys();
@@ -36,10 +40,6 @@ struct EditCase {
     std::string glyph;    // ...and the glyph it shows
     int bg;               // its background (palette index)
 };
-
-void PrintTo(const EditCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Edit : public ::testing::TestWithParam<EditCase> {};
 
@@ -101,10 +101,6 @@ struct PromptCase {
     bool saved;        // the edit reaches the file
     bool action_done;  // the page moved or the editor ended
 };
-
-void PrintTo(const PromptCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SavePrompt : public ::testing::TestWithParam<PromptCase> {};
 

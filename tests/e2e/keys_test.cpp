@@ -174,7 +174,7 @@ TEST(Locale, PlainCLocaleDrawsTheFrameWithLineDrawing) {
     ASSERT_TRUE(wait_started(s)) << s.dump();
     const ExpectedScreen expected = startup_screen("fixture.bin", startup_fixture());
     for (int row : {2, 19, 20, 21, 22, 23}) {
-        EXPECT_EQ(compare_screen(s.screen(), expected, Palette::vga256, row, row, row), "")
+        EXPECT_EQ(compare_screen(s.screen(), expected, Palette::kVga256, row, row, row), "")
             << s.dump();
     }
     for (int row = 3; row <= 18; ++row) {

@@ -194,65 +194,7 @@ VirtualScreen::~VirtualScreen() {
 }
 
 void VirtualScreen::feed(std::string_view bytes) {
-    // libvterm 0.1.4 leaves a REP that ends one column before the right margin in the
-    // pending-wrap state, so the next character lands on the next row; real terminals write
-    // it into the last column. ncurses uses REP for runs of single-byte characters (the
-    // line-drawing set in a non-UTF-8 locale), so it is expanded here.
-    const std::string expanded = expand_repeats(bytes);
-    vterm_input_write(vt_, expanded.data(), expanded.size());
-}
-
-std::string VirtualScreen::expand_repeats(std::string_view bytes) {
-    std::string out;
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (pending_.empty()) {
-            if (b == 0x1B) {
-                pending_ += ch;
-                continue;
-            }
-            if (b >= 0x80 && b < 0xC0 && !last_char_.empty()) {
-                last_char_ += ch;  // a continuation byte of a UTF-8 character
-            } else if (b >= 0x20 && b != 0x7F) {
-                last_char_.assign(1, ch);
-            }
-            out += ch;
-            continue;
-        }
-        auto is_string = [](char k) { return k == ']' || k == 'P' || k == '_' || k == '^'; };
-        if (pending_.size() > 1 && is_string(pending_[1]) && b == 0x1B) {
-            // An Escape ends the string (as ESC backslash or as a new sequence), as libvterm
-            // reads it; the linux console's ESC ] R has no terminator at all.
-            out += pending_;
-            pending_.assign(1, ch);
-            continue;
-        }
-        pending_ += ch;
-        const char kind = pending_[1];
-        const bool in_string = is_string(kind);
-        bool done = false;
-        if (kind == '[') {
-            done = pending_.size() > 2 && b >= 0x40 && b <= 0x7E;
-        } else if (in_string) {
-            done = b == 0x07 || pending_.size() > 4096;
-        } else {
-            // ESC, any intermediate bytes, one final byte.
-            done = pending_.size() > 1 && (b < 0x20 || b > 0x2F);
-        }
-        if (!done) continue;
-        const std::string_view params(pending_.data() + 2,
-                                      pending_.size() > 3 ? pending_.size() - 3 : 0);
-        const bool repeat = kind == '[' && ch == 'b' &&
-                            params.find_first_not_of("0123456789") == std::string_view::npos;
-        if (repeat && !last_char_.empty()) {
-            const int count = params.empty() ? 1 : std::stoi(std::string(params));
-            for (int i = 0; i < count && i < 1000; ++i) out += last_char_;
-        } else {
-            out += pending_;
-        }
-        pending_.clear();
-    }
-    return out;
+    vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 void VirtualScreen::resize(int cols, int rows) {

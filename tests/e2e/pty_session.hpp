@@ -65,8 +65,6 @@ class VirtualScreen {
     int bells() const { return bells_; }
 
   private:
-    // Rewrites REP (CSI n b) as the repeated character itself; see feed().
-    std::string expand_repeats(std::string_view bytes);
     static int on_settermprop(VTermProp prop, VTermValue* value, void* self);
     static int on_bell(void* self);
     void colours(int col, int row, int& fg, int& bg) const;
@@ -79,9 +77,6 @@ class VirtualScreen {
     int alt_entries_ = 0;
     int bells_ = 0;
     std::function<void(std::string_view)> reply_sink_;
-    // The REP rewriter's state across feeds: the sequence being read and the last character.
-    std::string pending_;
-    std::string last_char_;
     // The screen keeps a pointer to this table.
     VTermScreenCallbacks callbacks_{};
 };

@@ -26,8 +26,8 @@ TEST(ScreenSize, OneRowShortShowsKeyBarOrPromptOnTheLastLine) {
     PtySession s(options);
     ASSERT_TRUE(wait_started(s)) << s.dump();
     const ExpectedScreen expected = startup_screen("fixture.bin", startup_fixture());
-    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::vga256, 1, 23, 1), "") << s.dump();
-    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::vga256, 24, 24, 25), "")
+    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::kVga256, 1, 23, 1), "") << s.dump();
+    EXPECT_EQ(compare_screen(s.screen(), expected, Palette::kVga256, 24, 24, 25), "")
         << "the key bar on the last line\n"
         << s.dump();
 
@@ -63,8 +63,8 @@ TEST(ScreenSize, TooSmallShowsNoticeUntilLargeEnough) {
     s.resize(80, 25);
     const ExpectedScreen expected = startup_screen("fixture.bin", startup_fixture());
     EXPECT_TRUE(s.wait_until([&] {
-        return compare_screen(s.screen(), expected, Palette::vga256).empty();
-    })) << compare_screen(s.screen(), expected, Palette::vga256)
+        return compare_screen(s.screen(), expected, Palette::kVga256).empty();
+    })) << compare_screen(s.screen(), expected, Palette::kVga256)
         << s.dump();
     EXPECT_EQ(s.cursor(), std::make_pair(15, 3));
     expect_f10_leaves(s, keys());

@@ -13,10 +13,14 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 const KeyMap& keys() {
     return xterm_keys();
@@ -61,8 +65,8 @@ void expect_terminal_as_before(const PtySession& s) {
 }
 
 enum class Kind {
-    ending,  // recorded, and the run leaves through its normal way out
-    crash,   // given back from inside the handler
+    kEnding,  // recorded, and the run leaves through its normal way out
+    kCrash,   // given back from inside the handler
 };
 
 struct SignalCase {
@@ -96,7 +100,7 @@ TEST_P(Signal, RestoresTheTerminalKeepsTheFileAndEndsBySignal) {
     EXPECT_EQ(status->shell_status(), 128 + c.sig);
     expect_terminal_as_before(s);
     EXPECT_EQ(read_file(dir.file("data.bin")), c.unsaved ? kSaved : kContent);
-    if (c.kind == Kind::crash) {
+    if (c.kind == Kind::kCrash) {
         // A crash cannot look at the editor's state: it always says what may have been lost.
         EXPECT_EQ(s.stderr_text(), "morvant: ended by SIG" + signal_name(c.sig) +
                                        "; unsaved changes, if any, were discarded\n");
@@ -111,14 +115,14 @@ std::vector<SignalCase> signal_cases() {
     // is not among them, the editor ignores it so a write past the size limit fails.
     for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
                     SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
-        cases.push_back({sig, Kind::ending, true});
+        cases.push_back({sig, Kind::kEnding, true});
     }
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-        cases.push_back({sig, Kind::crash, true});
+        cases.push_back({sig, Kind::kCrash, true});
     }
     // Without edits there is nothing to name.
-    for (int sig : {SIGTERM, SIGHUP}) cases.push_back({sig, Kind::ending, false});
-    cases.push_back({SIGSEGV, Kind::crash, false});
+    for (int sig : {SIGTERM, SIGHUP}) cases.push_back({sig, Kind::kEnding, false});
+    cases.push_back({SIGSEGV, Kind::kCrash, false});
     return cases;
 }
 
@@ -240,10 +244,6 @@ struct BrokenStderrCase {
     int sig;  // 0: the terminal is closed instead
     int shell_status;
 };
-
-void PrintTo(const BrokenStderrCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BrokenStderr : public ::testing::TestWithParam<BrokenStderrCase> {};
 

@@ -9,11 +9,15 @@
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 #include "terminal_keys.hpp"
 #include "version.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 TEST(Startup, FirstScreenShowsFrameGlyphsAndColours) {
     TempDir dir;
@@ -60,7 +64,7 @@ TEST(Startup, FirstScreenShowsFrameGlyphsAndColours) {
     EXPECT_EQ(s.bg(1, 25), 37) << "on cyan";
     EXPECT_EQ(s.bg(80, 25), 145) << "last cell never written";
     EXPECT_EQ(compare_screen(s.screen(), startup_screen("fixture.bin", startup_fixture()),
-                             Palette::vga256),
+                             Palette::kVga256),
               "");
     EXPECT_EQ(s.cursor(), std::make_pair(15, 3)) << "on the high digit of the first byte";
 
@@ -117,10 +121,6 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;
 };
-
-void PrintTo(const UsageCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Usage : public ::testing::TestWithParam<UsageCase> {};
 
@@ -206,10 +206,6 @@ struct NoTerminalCase {
     bool stderr_unread = false;  // the message goes nowhere; the status must stay
 };
 
-void PrintTo(const NoTerminalCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class NoTerminal : public ::testing::TestWithParam<NoTerminalCase> {};
 
 TEST_P(NoTerminal, SaysSoOnStandardErrorAndExitsOne) {
@@ -246,10 +242,6 @@ struct UnusableTermCase {
     std::string term;  // the TERM entry of the environment; empty: no TERM at all
     std::string message;
 };
-
-void PrintTo(const UnusableTermCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UnusableTerm : public ::testing::TestWithParam<UnusableTermCase> {};
 

@@ -48,7 +48,7 @@ class Terminal : public ::testing::TestWithParam<TermCase> {};
 
 TEST_P(Terminal, StartupScreenCellByCell) {
     const TermCase& t = GetParam();
-    if (t.palette == Palette::none) {
+    if (t.palette == Palette::kNone) {
         RecordProperty("note", "no colours on this terminal: only the text is compared");
     }
     TempDir dir;
@@ -155,13 +155,14 @@ TEST_P(Terminal, EveryCommandKeyInItsOwnSequences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Terminal,
-                         ::testing::Values(TermCase{"xterm-256color", Palette::vga256, true},
-                                           TermCase{"xterm", Palette::ansi8, true},
-                                           TermCase{"screen-256color", Palette::vga256, true},
-                                           TermCase{"tmux-256color", Palette::vga256, true},
-                                           TermCase{"linux", Palette::ansi8, false},
-                                           TermCase{"rxvt-unicode-256color", Palette::vga256, true},
-                                           TermCase{"vt220", Palette::none, false}),
+                         ::testing::Values(TermCase{"xterm-256color", Palette::kVga256, true},
+                                           TermCase{"xterm", Palette::kAnsi8, true},
+                                           TermCase{"screen-256color", Palette::kVga256, true},
+                                           TermCase{"tmux-256color", Palette::kVga256, true},
+                                           TermCase{"linux", Palette::kAnsi8, false},
+                                           TermCase{"rxvt-unicode-256color", Palette::kVga256,
+                                                    true},
+                                           TermCase{"vt220", Palette::kNone, false}),
                          term_name);
 
 // Runs a command, giving its standard output; empty when it fails.

@@ -6,9 +6,13 @@
 #include <string>
 
 #include "pty_session.hpp"
+#include "support/case_names.hpp"
 
 namespace e2e {
 namespace {
+
+// Test names and failure messages show a case's name, not its bytes.
+using morvant::testing::PrintTo;
 
 struct ReadCase {
     const char* name;
@@ -16,10 +20,6 @@ struct ReadCase {
     std::string row1;
     std::string row2;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class VirtualScreenReads : public ::testing::TestWithParam<ReadCase> {};
 
@@ -34,10 +34,6 @@ TEST_P(VirtualScreenReads, RowsAsATerminalShowsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, VirtualScreenReads,
     ::testing::Values(
-        // A repeat that stops one column short of the margin leaves the last column free.
-        ReadCase{"RepeatBeforeTheMargin", "ab\x1b[7bZ", "abbbbbbbbZ", std::string(10, ' ')},
-        ReadCase{"RepeatOfLineDrawing", "\x1b(0lq\x1b[7bk\x1b(B", "┌────────┐",
-                 std::string(10, ' ')},
         // The linux console's palette reset has no terminator; it must not swallow the rest.
         ReadCase{"UnterminatedOsc", "a\x1b]R\x1b[2;1Hb", "a         ", "b         "},
         ReadCase{"SplitUtf8", "\xE2\x94", "          ", std::string(10, ' ')}),

@@ -18,6 +18,7 @@
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "core/editor.hpp"
+#include "core/invariants.hpp"
 #include "core/startup.hpp"
 #include "screen/layout.hpp"
 
@@ -51,7 +52,7 @@ constexpr std::array<std::size_t, 16> kFileLengths = {0,   1,   15,  16,  255, 2
                  "invariant broken: %s (row %d col %d hex_pos %d bank %d bank_page %d mode %s "
                  "changed %d file %s)\n",
                  what, e.cursor_row, e.cursor_col, e.hex_pos, e.bank, e.bank_page,
-                 e.edit_mode == morvant::EditMode::hex ? "hex" : "character", e.changed,
+                 e.edit_mode == morvant::EditMode::kHex ? "hex" : "character", e.changed,
                  e.file_name.data());
     std::abort();
 }
@@ -80,7 +81,7 @@ void write_whole(const char* name, const std::string& bytes) {
 }
 
 // Where the editor waits for the key it asks for, told by where it placed the cursor.
-enum class Context { page, dialog, answer };
+enum class Context { kPage, kDialog, kAnswer };
 
 // Hands out the fuzz input as keys that suit the place the editor reads them, and checks the
 // editor before every key.
@@ -113,16 +114,8 @@ class FuzzBackend : public console::Backend {
     /// Checks the state and every file; called before every key and once at the end.
     void check() const {
         const Editor& e = *editor_;
-        if (e.cursor_row < 0 || e.cursor_row > 15) fail("cursor_row out of 0..15", e);
-        if (e.cursor_col < 0 || e.cursor_col > 15) fail("cursor_col out of 0..15", e);
-        if (e.hex_pos < 0 || e.hex_pos > morvant::layout::kLastHexPos)
-            fail("hex_pos out of 0..46", e);
-        if (e.edit_mode == morvant::EditMode::hex && e.cursor_col != e.hex_pos / 3)
-            fail("hex mode: cursor_col != hex_pos / 3", e);
-        if (e.edit_mode == morvant::EditMode::character && e.hex_pos != 3 * e.cursor_col)
-            fail("character mode: hex_pos != 3 * cursor_col", e);
-        if (e.bank_page < 0 || e.bank_page > 255) fail("bank_page out of 0..255", e);
-        if (e.bank < 0) fail("bank below 0", e);
+        if (const std::string_view broken = morvant::broken_invariant(e); !broken.empty())
+            fail(std::string(broken).c_str(), e);
         for (const auto& [name, bytes] : *shadow_) {
             if (read_whole(name.c_str()) != bytes)
                 fail(("file differs from its saves: " + name).c_str(), e);
@@ -133,12 +126,12 @@ class FuzzBackend : public console::Backend {
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
     Context context() const {
-        if (grid_ == nullptr) return Context::page;
+        if (grid_ == nullptr) return Context::kPage;
         const int row = grid_->cursor_row();
-        if (row == morvant::layout::kPromptRow) return Context::answer;
+        if (row == morvant::layout::kPromptRow) return Context::kAnswer;
         if (row >= morvant::layout::data_row(0) && row <= morvant::layout::data_row(15))
-            return Context::page;
-        return Context::dialog;
+            return Context::kPage;
+        return Context::kDialog;
     }
 
     int extended(std::uint8_t b) const {
@@ -148,18 +141,18 @@ class FuzzBackend : public console::Backend {
     int next_key() {
         const std::uint8_t b = byte();
         switch (context()) {
-            case Context::page:
+            case Context::kPage:
                 if (b < 0x50) return extended(b);
                 if (b < 0xA0) return "0123456789abcdefABCDEF"[b % 22];
                 if (b < 0xA4) return console::kForeignKey;
                 return key_code(byte());
-            case Context::answer: {
+            case Context::kAnswer: {
                 constexpr std::array<int, 8> kAnswerKeys = {'y', 'Y', 'n', 'N', 13, 27, 8, 10};
                 if (b < 0xC0) return kAnswerKeys[b % kAnswerKeys.size()];
                 if (b < 0xD0) return extended(b);
                 return dialog_code(byte());
             }
-            case Context::dialog:
+            case Context::kDialog:
                 if (b < 0x60) {
                     word_ = kWords[b % kWords.size()];
                     word_pos_ = 1;
@@ -180,13 +173,13 @@ class FuzzBackend : public console::Backend {
 
     int hand_out(int key) {
         const Context where = context();
-        if (where == Context::answer) {
+        if (where == Context::kAnswer) {
             if (!in_answer_) answer_.clear();
             in_answer_ = true;
             take_answer_key(key);
         } else {
             in_answer_ = false;
-            if (where == Context::page && key == (console::kExtended | scan::kF2)) expect_save();
+            if (where == Context::kPage && key == (console::kExtended | scan::kF2)) expect_save();
         }
         return key;
     }
@@ -205,7 +198,8 @@ class FuzzBackend : public console::Backend {
             if (!answer_.empty()) answer_.pop_back();
             return;
         }
-        if (answer_.size() < 36) answer_.push_back(static_cast<char>(key));
+        if (answer_.size() < morvant::layout::kAnswerLimit)
+            answer_.push_back(static_cast<char>(key));
     }
 
     // The save about to run writes every present cell of the buffer at its address.

@@ -10,14 +10,14 @@
 #include <cerrno>
 #include <string>
 
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
@@ -170,7 +170,7 @@ TEST(PageStoreTest, AMoveKeepsTheCursorAndTheMode) {
     Session s(counting_bytes(1024));
     s.run("Down Right Right Right F3 PgDn");
     const auto& e = s.editor();
-    EXPECT_EQ(e.edit_mode, EditMode::character);
+    EXPECT_EQ(e.edit_mode, EditMode::kCharacter);
     EXPECT_EQ(e.cursor_row, 1);
     EXPECT_EQ(e.cursor_col, 1);
     EXPECT_EQ(s.status_address(), "273");
@@ -191,8 +191,8 @@ TEST(PageStoreTest, ALoadIsOneRead) {
 }
 
 // How a read of the page goes, for the cases below.
-enum class ReadOutcome { fails, would_block, gives_ten_bytes };
-ReadOutcome g_outcome = ReadOutcome::fails;
+enum class ReadOutcome { kFails, kWouldBlock, kGivesTenBytes };
+ReadOutcome g_outcome = ReadOutcome::kFails;
 bool g_nonblocking = true;
 
 ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
@@ -200,13 +200,13 @@ ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || (flags & O_NONBLOCK) == 0) g_nonblocking = false;
     switch (g_outcome) {
-        case ReadOutcome::fails:
+        case ReadOutcome::kFails:
             errno = EIO;
             return -1;
-        case ReadOutcome::would_block:
+        case ReadOutcome::kWouldBlock:
             errno = EAGAIN;
             return -1;
-        case ReadOutcome::gives_ten_bytes:
+        case ReadOutcome::kGivesTenBytes:
             break;
     }
     return ::pread(fd, buffer, std::min<std::size_t>(size, 10), offset);
@@ -238,9 +238,9 @@ TEST_P(ReadsThatGiveLess, ShowWhatCameAndSaveNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, ReadsThatGiveLess,
-                         ::testing::Values(ReadCase{"Fails", ReadOutcome::fails, 0},
-                                           ReadCase{"WouldBlock", ReadOutcome::would_block, 0},
-                                           ReadCase{"Short", ReadOutcome::gives_ten_bytes, 10}),
+                         ::testing::Values(ReadCase{"Fails", ReadOutcome::kFails, 0},
+                                           ReadCase{"WouldBlock", ReadOutcome::kWouldBlock, 0},
+                                           ReadCase{"Short", ReadOutcome::kGivesTenBytes, 10}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
@@ -71,8 +71,10 @@ TEST_P(SavePrompt, DecidesTheFateOfTheEdits) {
     EXPECT_EQ(shots[0].at(3, 24).bg, 7);
     EXPECT_EQ(shots[0].cursor_column(), 25);
     EXPECT_EQ(shots[0].cursor_row(), 24);
+    EXPECT_TRUE(shots[0].spare_row_shown()) << "a 24-line terminal shows the prompt";
     EXPECT_EQ(shots[1].codes(1, 24, 60), std::string(60, ' '));
     EXPECT_EQ(shots[1].at(1, 24).fg, 4);
+    EXPECT_FALSE(shots[1].spare_row_shown()) << "and the key bar again once it is answered";
     EXPECT_EQ(e.bank_page, c.moved ? 1 : 0);
     EXPECT_EQ(e.changed, c.changed);
     EXPECT_EQ(static_cast<unsigned char>(s.file()[0]), c.saved ? 0xFF : 0x00);
@@ -189,35 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 1}}},
         WritesCase{"YesAtThePrompt", counting_bytes(600), "", "4 1 PgDn y Enter", {{0, 1}}}),
     [](const auto& info) { return info.param.name; });
-
-ssize_t failing_pwrite(int, const void*, std::size_t, off_t) {
-    errno = ENOSPC;
-    return -1;
-}
-const FileCalls kFullDisk{::pread, failing_pwrite, ::fdatasync, ::ftruncate};
-
-int failing_sync(int) {
-    errno = EIO;
-    return -1;
-}
-const FileCalls kFailingSync{::pread, ::pwrite, failing_sync, ::ftruncate};
-
-TEST(SavingTest, AFailedSaveKeepsTheEditsMarkedAndBeeps) {
-    for (const FileCalls* calls : {&kFullDisk, &kFailingSync}) {
-        Session s("data.bin", "ABCD", true, calls);
-        s.run("4 2 F2");
-        EXPECT_EQ(s.editor().changed, 1);
-        EXPECT_EQ(s.backend().bells(), 1);
-        EXPECT_EQ(s.file(), "ABCD") << "a failed save leaves the file as it was";
-        // Leaving the page asks again instead of dropping the edits.
-        s.run("PgDn E Enter F10 E Enter");
-        EXPECT_EQ(s.editor().bank_page, 0);
-        EXPECT_FALSE(s.editor().finished);
-        s.run("PgDn y Enter");
-        EXPECT_EQ(s.editor().changed, 1) << "a failed yes keeps them too";
-        EXPECT_EQ(s.editor().bank_page, 0);
-    }
-}
 
 TEST(SavingTest, WithNoFileOpenTypedBytesCannotBeSaved) {
     Session s("missing.bin", "", false);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/layout.hpp"
-#include "session.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {

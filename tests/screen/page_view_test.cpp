@@ -1,42 +1,67 @@
-// The page view and its hex conversions, and the status lines.
+// The page view: row labels, hex pairs and character cells.
 #include "screen/page_view.hpp"
 
 #include <gtest/gtest.h>
 
-#include "session.hpp"
+#include <cstdio>
+#include <cstring>
+
+#include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
+// Test names and failure messages show a case's name, not its bytes.
+using testing::PrintTo;
 using testing::Session;
 
-TEST(HexTest, DigitsAndSixDigitForms) {
-    const char* digits = "0123456789ABCDEF";
-    for (int v = 0; v < 16; ++v) EXPECT_EQ(hex_digit(v), digits[v]);
-    struct Case {
-        std::int32_t value;
-        const char* text;
-        int index;
-    };
-    // A first digit at position 0 leaves the index at 0, which then counts as none found.
-    for (const Case& c :
-         {Case{0, "000000", 5}, Case{0x0A, "00000A", 5}, Case{0xAB, "0000AB", 4},
-          Case{0xFFFFFF, "FFFFFF", 1}, Case{0x1000, "001000", 2}, Case{0x1000000, "G00000", 5}}) {
-        console::Text buffer;
-        buffer.fill('x');
-        EXPECT_EQ(to_hex6(buffer, c.value), c.index) << c.value;
-        EXPECT_EQ(std::string(buffer.data(), 6), c.text) << c.value;
-        for (std::size_t i = 6; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0);
-    }
-    for (int byte : {0, 5, 10, 0xAB, 0xFF}) {
-        console::Text buffer;
-        const int index = two_digit_form(buffer, static_cast<std::uint8_t>(byte));
-        char expected[3];
-        std::snprintf(expected, sizeof expected, "%02X", byte);
-        EXPECT_EQ(std::string(&buffer[static_cast<std::size_t>(index)], 2), expected);
+TEST(PageViewTest, EveryByteShowsAsItsTwoUpperCaseDigits) {
+    Session s(counting_bytes(256));
+    s.run();
+    for (int r = 0; r < 16; ++r) {
+        for (int k = 0; k < 16; ++k) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", 16 * r + k);
+            EXPECT_EQ(s.codes(15 + 3 * k, 3 + r, 2), pair) << r << "," << k;
+        }
     }
 }
+
+struct LabelCase {
+    const char* name;
+    int bank;
+    int bank_page;
+    int row;            // the page row whose label is read
+    int column;         // where the label starts
+    const char* label;  // as shown from there
+};
+
+class RowLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(RowLabels, ReadAsTheRowsFileAddressInHex) {
+    const auto& c = GetParam();
+    Session s;
+    s.run();
+    s.editor().bank = c.bank;
+    s.editor().bank_page = c.bank_page;
+    s.run("PgDn PgUp");
+    ASSERT_EQ(s.editor().bank, c.bank);
+    ASSERT_EQ(s.editor().bank_page, c.bank_page);
+    EXPECT_EQ(s.codes(c.column, 3 + c.row, static_cast<int>(std::strlen(c.label))), c.label);
+}
+
+// Below 2^28 a label is six digits and a "0" after the frame's colon; from there on, eight
+// digits over the colon.
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RowLabels,
+    ::testing::Values(LabelCase{"FirstRow", 0, 0, 0, 2, "HEX:0000000"},
+                      LabelCase{"LastRowOfTheFirstPage", 0, 0, 15, 2, "HEX:00000F0"},
+                      LabelCase{"EveryDigitInUse", 0x0ABC, 0x12, 0, 2, "HEX:ABC1200"},
+                      LabelCase{"LastSixDigitRow", 0x0FFF, 0xFF, 15, 2, "HEX:FFFFFF0"},
+                      LabelCase{"FirstEightDigitRow", 0x1000, 0, 0, 2, "HEX10000000"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PageViewTest, EveryKindOfCell) {
     std::string content = counting_bytes(256);
@@ -76,28 +101,6 @@ TEST(PageViewTest, ZeroByteIsNotAnAbsentCell) {
     EXPECT_EQ(s.cell(64, 3).fg, 0);
     EXPECT_EQ(s.status_value(), "0");
     EXPECT_EQ(s.cell(65, 3).code, 0xDB);
-}
-
-TEST(StatusTest, AddressAndValue) {
-    Session s(counting_bytes(256));
-    s.run();
-    auto& e = s.editor();
-    EXPECT_EQ(s.status_address(), "0");
-    EXPECT_EQ(s.status_value(), "0");
-    s.run("End Up");
-    EXPECT_EQ(s.status_value(), "255");
-    s.run(
-        "Down Home Right Right Right Right Right Right Right Right Right Right Right Right "
-        "Right Right Right Right Right Right Right Right Right");
-    EXPECT_EQ(s.status_value(), "7") << "no trace of 255 left";
-    EXPECT_EQ(s.codes(9, 22, 10), "7         ");
-    e.bank = 1;
-    e.bank_page = 2;
-    s.run(
-        "PgDn PgUp Down Down Down Home Right Right Right Right Right Right Right Right Right "
-        "Right Right Right");
-    EXPECT_EQ(s.status_address(), "66100");
-    EXPECT_EQ(s.status_value(), "EOF");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace morvant::testing {
 
-/// Failure messages name the case instead of dumping its bytes.
+/// Test names and failure messages show a case's name, not its bytes.
 template <typename Case>
 requires requires(const Case& c) {
     c.name;

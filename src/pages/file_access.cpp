@@ -1,5 +1,5 @@
 // File access on POSIX calls.
-#include "pages/file.hpp"
+#include "pages/file_access.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

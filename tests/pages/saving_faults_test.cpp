@@ -1,8 +1,7 @@
-// Faults from outside: failing and partial writes, a file size limit, other programs writing,
-// truncating or deleting the file under the editor, a FIFO, and a keyboard that goes away.
+// Saves that meet faults from outside: failing and partial writes, a file size limit, and other
+// programs writing to or truncating the file under the editor.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,15 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/startup.hpp"
-#include "session.hpp"
 #include "support/case_names.hpp"
+#include "support/session.hpp"
 
 namespace morvant {
 namespace {
 
 using testing::counting_bytes;
-// Failure messages name the case instead of dumping its bytes.
+// Test names and failure messages show a case's name, not its bytes.
 using testing::PrintTo;
 using testing::Session;
 
@@ -43,16 +41,21 @@ ssize_t planned_pread(int fd, void* buffer, std::size_t size, off_t offset) {
     return ::pread(fd, buffer, size, offset);
 }
 
-ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+// Whether a write or sync fails as planned: interrupted while interruptions are left, then
+// with `fault` when it is set. Sets errno when it fails.
+bool fails_as_planned(int fault) {
     if (g_plan.interruptions > 0) {
         --g_plan.interruptions;
         errno = EINTR;
-        return -1;
+        return true;
     }
-    if (g_plan.write_errno != 0) {
-        errno = g_plan.write_errno;
-        return -1;
-    }
+    if (fault == 0) return false;
+    errno = fault;
+    return true;
+}
+
+ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+    if (fails_as_planned(g_plan.write_errno)) return -1;
     if (g_plan.unwritable_from >= 0) {
         // As the kernel does: the bytes before the limit are written, the call that starts
         // at it fails.
@@ -67,15 +70,7 @@ ssize_t planned_pwrite(int fd, const void* buffer, std::size_t size, off_t offse
 }
 
 int planned_fdatasync(int fd) {
-    if (g_plan.interruptions > 0) {
-        --g_plan.interruptions;
-        errno = EINTR;
-        return -1;
-    }
-    if (g_plan.sync_errno != 0) {
-        errno = g_plan.sync_errno;
-        return -1;
-    }
+    if (fails_as_planned(g_plan.sync_errno)) return -1;
     return ::fdatasync(fd);
 }
 
@@ -109,11 +104,16 @@ TEST_P(WriteFaults, EditsAreSavedOrStayMarked) {
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(s.backend().bells(), 1);
     EXPECT_EQ(s.file(), before) << "a failed save puts back what it wrote";
+    // Leaving the page or the editor asks again instead of dropping the edits.
+    s.run("PgDn E Enter F10 E Enter");
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_FALSE(e.finished);
     // A yes at the prompt fails the same way: the page is not left and nothing is lost.
     s.run("PgDn y Enter");
     EXPECT_EQ(e.changed, 1);
     EXPECT_EQ(e.bank_page, 0);
     EXPECT_EQ(e.page_buffer[0][0], 0x41);
+    EXPECT_EQ(s.file(), before);
     // Once the device takes writes again, the same edits are saved where they belong.
     g_plan = {};
     s.run("F2");
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What the save puts back is what the file held just before it, also where another program
 // changed it after the page was loaded.
-TEST(FaultsTest, AFailedSavePutsBackTheFileAsItWasNotAsItWasLoaded) {
+TEST(SavingFaultsTest, AFailedSavePutsBackTheFileAsItWasNotAsItWasLoaded) {
     const std::string before = counting_bytes(64);
     Session s("data.bin", before, true, &kPlannedCalls);
     s.run("F3 x");
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Right Right Right Right Right Right 4 1 F2", std::string(2, '\0') + "A"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
+TEST(SavingFaultsTest, FileTruncatedWhileItsPageIsShown) {
     Session s(counting_bytes(600));
     s.run("PgDn");
     auto& e = s.editor();
@@ -304,54 +304,6 @@ TEST(FaultsTest, FileTruncatedWhileItsPageIsShown) {
     EXPECT_EQ(e.present[6][3], 1);
     EXPECT_EQ(e.present[6][4], 0) << "byte 100 is gone";
     EXPECT_EQ(s.file().size(), 100u);
-}
-
-TEST(FaultsTest, FileDeletedWhileOpenStillTakesTheSaves) {
-    Session s(counting_bytes(32));
-    s.run("4 1");
-    auto& e = s.editor();
-    ASSERT_EQ(unlink(s.path().c_str()), 0);
-    s.run("F2 PgDn PgUp");
-    EXPECT_EQ(e.changed, 0);
-    EXPECT_EQ(e.page_buffer[0][0], 0x41) << "read back from the open file";
-    EXPECT_EQ(e.present[1][15], 1);
-    EXPECT_NE(access(s.path().c_str(), F_OK), 0) << "the name is not made again";
-    unsigned char first = 0;
-    ASSERT_EQ(pread(e.file_handle.handle(), &first, 1, 0), 1);
-    EXPECT_EQ(first, 0x41);
-    s.run("F10");
-    EXPECT_TRUE(e.finished);
-}
-
-TEST(FaultsTest, FifoNamedAtF9IsRefusedWithoutWaiting) {
-    Session s(counting_bytes(16));
-    const std::string fifo = s.dir().path() + "/fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // An edit saved at the prompt goes to the file it was made in, before the switch.
-    alarm(20);  // a hang ends the test instead of the run
-    s.run("4 1 F9 y Enter \"" + fifo + "\" Enter");
-    auto& e = s.editor();
-    EXPECT_EQ(s.file().substr(0, 2), std::string("A\x01"));
-    EXPECT_EQ(e.file_length, -1);
-    EXPECT_NE(s.row(1).find("`;   Length:-1"), std::string::npos) << s.row(1);
-    // Bytes typed over nothing cannot be saved: they stay marked until given up.
-    s.run("7 F2");
-    EXPECT_EQ(e.changed, 1);
-    s.run("F10 n Enter");
-    alarm(0);
-    EXPECT_TRUE(e.finished);
-}
-
-TEST(FaultsTest, KeyboardGoneWhileAskingLeavesTheEditsUnsaved) {
-    // The input ends at each place that waits for a key while edits are pending.
-    for (const char* keys : {"0 0 F10", "0 0 F9", "0 0 F9 y", "0 0 F4 \"40\" Enter",
-                             "0 0 F7 I \"5\"", "0 0 F3 \"ab\" PgUp"}) {
-        Session s(counting_bytes(64));
-        EXPECT_EQ(s.run(keys), kInputClosedStatus) << keys;
-        EXPECT_EQ(s.file(), counting_bytes(64)) << keys;
-        EXPECT_EQ(s.editor().changed, 1) << keys;
-        EXPECT_FALSE(s.editor().finished) << keys;
-    }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class Session {
         return grid().codes(column, row, length);
     }
     const console::Cell& cell(int column, int row) const { return grid().at(column, row); }
+    /// The title line as codes, without its trailing blanks.
+    std::string title() const;
     /// The status values as shown: address on row 21, byte or EOF on row 22.
     std::string status_address() const;
     std::string status_value() const;

@@ -1,5 +1,5 @@
 // The Session helper: the editor on the scripted console over a temporary file.
-#include "session.hpp"
+#include "support/session.hpp"
 
 #include "core/startup.hpp"
 
@@ -33,6 +33,9 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
+std::string Session::title() const {
+    return trimmed(codes(1, 1, 80));
+}
 std::string Session::status_address() const {
     return trimmed(codes(9, 21, 10));
 }

@@ -1,0 +1,22 @@
+// A word dialog in the info box, in the box's magenta on light grey.
+#include "dialogs/dialog_box.hpp"
+
+#include "screen/frame.hpp"
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+void ask_word(Editor& e, int title_column, std::string_view title, std::string_view prompt) {
+    using namespace layout;
+    auto& c = e.console;
+    e.entry_text.fill(0);
+    clear_box(e);
+    c.place_cursor(title_column, kDialogTitleRow);
+    c.write_text(title);
+    c.place_cursor(kPromptColumn, kFirstPromptRow);
+    c.write_text(prompt);
+    c.read_word(e.entry_text);
+    clear_box(e);
+}
+
+}  // namespace morvant

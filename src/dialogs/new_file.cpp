@@ -1,0 +1,55 @@
+// The new-file dialog: a typed name, spelled in UTF-8 for the file system.
+#include "dialogs/new_file.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "console/cp437.hpp"
+#include "dialogs/dialog_box.hpp"
+#include "pages/page_store.hpp"
+#include "pages/saving.hpp"
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+namespace {
+
+// A typed name (code page 437 codes) as the file system spells it, in UTF-8; false when it
+// does not fit `file_name`.
+bool typed_name(const console::Text& typed, console::Text& name) {
+    std::string spelled;
+    for (char ch : typed) {
+        if (ch == 0) break;
+        cp437::append_utf8(spelled, cp437::to_unicode(static_cast<std::uint8_t>(ch)));
+    }
+    if (spelled.size() >= name.size()) return false;
+    name.fill(0);
+    std::memcpy(name.data(), spelled.data(), spelled.size());
+    return true;
+}
+
+}  // namespace
+
+void new_file(Editor& e) {
+    // Emptied first: a kept edit returns at once, and the caller sees no name.
+    e.entry_text.fill(0);
+    const bool given_up = ask_save(e);
+    if (e.changed != 0) return;
+    ask_word(e, layout::kNewFileTitleColumn, "NEW FILE", "name: ");
+    console::Text name{};
+    if (e.entry_text[0] != 0 && !typed_name(e.entry_text, name)) {
+        // Too long once spelled for the file system: refused, the current file stays.
+        e.entry_text.fill(0);
+        e.console.beep();
+    }
+    if (e.entry_text[0] == 0) {
+        // No switch, but the edits are given up all the same: the page shows the file again
+        // instead of edits that nothing would save or ask about.
+        if (given_up) move_page(e, 0);
+        return;
+    }
+    e.file_handle.close();
+    e.file_name = name;
+}
+
+}  // namespace morvant

@@ -1,0 +1,292 @@
+// libFuzzer target: raw terminal bytes, each piece with the time it came, into the key decoder.
+// No key is malformed (the terminal's replies aside, which are no keys), no byte stays behind
+// once the input ends, no key comes from nothing; and input made of known keys only (printable
+// characters, the sequences terminals send, the UTF-8 of code page 437 glyphs) decodes to
+// exactly those keys, however it is cut into reads.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.hpp"
+#include "console/key_decoder.hpp"
+
+namespace {
+
+using console::KeyDecoder;
+namespace scan = console::scan;
+
+constexpr int ext(int scan_code) {
+    return console::kExtended | scan_code;
+}
+
+// The scan codes of the keys the decoder can give.
+constexpr std::array<int, 20> kScanCodes = {
+    scan::kF1,    scan::kF2,  scan::kF3,   scan::kF4,   scan::kF5,     scan::kF6,    scan::kF7,
+    scan::kF8,    scan::kF9,  scan::kF10,  scan::kHome, scan::kUp,     scan::kPgUp,  scan::kLeft,
+    scan::kRight, scan::kEnd, scan::kDown, scan::kPgDn, scan::kInsert, scan::kDelete};
+
+// A key as the key reader hands it on: an ordinary code 1..255, a known extended key, one of
+// the extended keys with no command (kUnboundKey, Ctrl+@, Shift+Tab), or a foreign character.
+bool well_formed(int key) {
+    if (key >= 1 && key <= 255) return true;
+    if (key == console::kForeignKey || key == console::kUnboundKey || key == console::kCtrlAt ||
+        key == console::kBackTab) {
+        return true;
+    }
+    if ((key & ~0xFF) != console::kExtended) return false;
+    const int code = key & 0xFF;
+    if (code == scan::kF11 || code == scan::kF12) return true;
+    for (int known : kScanCodes) {
+        if (code == known) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void fail(const char* what, int key) {
+    std::fprintf(stderr, "key decoder: %s (key %#x)\n", what, static_cast<unsigned>(key));
+    std::abort();
+}
+
+// Reads the fuzz input a byte at a time; past its end every byte is 0.
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return pos_ >= size_; }
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// The decoder with the key reader's habits around it: bytes fed as they come, the keys taken
+// after every read, the Escape timeout seen to when a read comes later than it.
+class Reader {
+  public:
+    explicit Reader(bool utf8) : decoder_(utf8) {}
+    KeyDecoder& decoder() { return decoder_; }
+    const std::vector<int>& keys() const { return keys_; }
+    std::size_t bytes() const { return bytes_; }
+
+    // One read of `bytes`, come at `at_ms`. `expire_first`: the key reader's poll timed out
+    // before it came, which it can only have done when the bytes came after the timeout.
+    void read(std::string_view bytes, long long at_ms, bool expire_first) {
+        if (expire_first && !decoder_.empty() &&
+            at_ms - decoder_.last_arrival() > console::kEscapeTimeoutMs) {
+            decoder_.expire();
+            take_keys();
+        }
+        bytes_ += bytes.size();
+        while (!bytes.empty()) {
+            const std::size_t taken = decoder_.feed(bytes, at_ms);
+            bytes.remove_prefix(taken);
+            take_keys();
+            if (taken == 0 && decoder_.full()) {
+                // A full buffer that yields no key: only the timeout can free it.
+                decoder_.expire();
+                if (!take_keys()) fail("the buffer is full and gives no key", 0);
+            }
+        }
+    }
+
+    // The input ends: what waits is decoded as it stands, and nothing may stay behind.
+    void finish() {
+        decoder_.expire();
+        take_keys();
+        if (!decoder_.empty()) fail("bytes stay behind once the input has ended", 0);
+        if (keys_.size() > bytes_) fail("more keys than bytes", 0);
+    }
+
+  private:
+    // Takes the keys there are now; gives whether there was any.
+    bool take_keys() {
+        bool any = false;
+        for (;;) {
+            const int key = decoder_.next();
+            if (key == console::kNoKey || key == console::kNeedMore) return any;
+            any = true;
+            // The terminal's answer to a question: taken out of the key stream, no key.
+            if (key == console::kTerminalReply) continue;
+            if (!well_formed(key)) fail("a malformed key", key);
+            keys_.push_back(key);
+        }
+    }
+
+    KeyDecoder decoder_;
+    std::vector<int> keys_;
+    std::size_t bytes_ = 0;
+};
+
+// Sequences the decoder learns as a terminal's own key strings, as the backend teaches it.
+constexpr std::array<std::pair<std::string_view, int>, 4> kLearned = {{
+    {"\x1b[11~", ext(scan::kF1)},
+    {"\x1b[7~", ext(scan::kHome)},
+    {"\x1bOw", ext(scan::kF9)},
+    {"\x1b[25~", ext(scan::kF11)},
+}};
+
+// Any bytes in reads of any length at any times.
+void fuzz_raw(Input& in, bool utf8) {
+    Reader reader(utf8);
+    if (!utf8) {
+        std::array<int, 128> high{};
+        for (int i = 0; i < 128; ++i)
+            high[static_cast<std::size_t>(i)] = i % 3 == 0 ? console::kForeignKey : 0x80 + i;
+        reader.decoder().set_high_bytes(high);
+    }
+    const std::uint8_t learn = in.byte();
+    for (std::size_t i = 0; i < kLearned.size(); ++i) {
+        if ((learn >> i) & 1) reader.decoder().add_sequence(kLearned[i].first, kLearned[i].second);
+    }
+    long long now = 0;
+    while (!in.done()) {
+        const std::uint8_t gap = in.byte();
+        const std::size_t length = 1 + in.byte() % 40;
+        std::string bytes;
+        for (std::size_t i = 0; i < length && !in.done(); ++i)
+            bytes.push_back(static_cast<char>(in.byte()));
+        now += gap & 0x7F;
+        reader.read(bytes, now, (gap & 0x80) != 0);
+    }
+    reader.finish();
+}
+
+// A key and the bytes a terminal sends for it.
+struct Known {
+    std::string_view bytes;
+    int key;
+};
+
+constexpr Known kSequences[] = {
+    {"\x1b[A", ext(scan::kUp)},
+    {"\x1b[B", ext(scan::kDown)},
+    {"\x1b[C", ext(scan::kRight)},
+    {"\x1b[D", ext(scan::kLeft)},
+    {"\x1bOA", ext(scan::kUp)},
+    {"\x1bOD", ext(scan::kLeft)},
+    {"\x1b[H", ext(scan::kHome)},
+    {"\x1b[F", ext(scan::kEnd)},
+    {"\x1bOH", ext(scan::kHome)},
+    {"\x1bOF", ext(scan::kEnd)},
+    {"\x1b[1~", ext(scan::kHome)},
+    {"\x1b[4~", ext(scan::kEnd)},
+    {"\x1b[2~", ext(scan::kInsert)},
+    {"\x1b[3~", ext(scan::kDelete)},
+    {"\x1b[5~", ext(scan::kPgUp)},
+    {"\x1b[6~", ext(scan::kPgDn)},
+    {"\x1bOP", ext(scan::kF1)},
+    {"\x1bOS", ext(scan::kF4)},
+    {"\x1b[11~", ext(scan::kF1)},
+    {"\x1b[15~", ext(scan::kF5)},
+    {"\x1b[17~", ext(scan::kF6)},
+    {"\x1b[21~", ext(scan::kF10)},
+    {"\x1b[23~", ext(scan::kF11)},
+    {"\x1b[24~", ext(scan::kF12)},
+    {"\x1b[[A", ext(scan::kF1)},
+    {"\x1b[[E", ext(scan::kF5)},
+    {"\x1b"
+     "1",
+     ext(scan::kF1)},
+    {"\x1b"
+     "0",
+     ext(scan::kF10)},
+    {"\x1b[1;5A", console::kUnboundKey},
+    {"\x1b[Z", console::kBackTab},
+    {"\x1bOM", 13},
+    {"\r", 13},
+    {"\x7f", 8},
+    {"\b", 8},
+    {"\t", 9},
+    {"\x01", 1},
+    {std::string_view("\0", 1), console::kCtrlAt},
+};
+
+// UTF-8 characters, for a decoder in a UTF-8 locale.
+constexpr Known kCharacters[] = {
+    {"\xc3\xa9", 0x82},                          // é
+    {"\xe2\x94\x80", 0xC4},                      // ─
+    {"\xe2\x96\x88", 0xDB},                      // █
+    {"\xe2\x98\xba", 0x01},                      // ☺
+    {"\xe2\x82\xac", console::kForeignKey},      // € has no code
+    {"\xf0\x9f\x98\x80", console::kForeignKey},  // nor has an emoji
+};
+
+// Known keys only, each one whole, cut into reads anywhere: the bytes of one key come within
+// the Escape timeout of each other, and a lone Escape comes well before what follows it.
+void fuzz_known(Input& in, bool utf8) {
+    const std::uint8_t seed = in.byte();
+    std::string bytes;
+    std::vector<long long> times;
+    std::vector<int> expected;
+    long long now = 0;
+    while (!in.done()) {
+        const std::uint8_t choice = in.byte();
+        const std::uint8_t gap = in.byte();
+        Known known{};
+        std::string printable;
+        bool lone_escape = false;
+        if (choice < 0x60) {
+            printable.push_back(static_cast<char>(0x20 + choice % 0x5F));
+            known = {printable, static_cast<unsigned char>(printable[0])};
+        } else if (choice < 0xF0 || !utf8) {
+            known = kSequences[choice % std::size(kSequences)];
+        } else if (choice < 0xFC) {
+            known = kCharacters[choice % std::size(kCharacters)];
+        } else {
+            known = {"\x1b", 27};
+            lone_escape = true;
+        }
+        now += gap % 200;
+        for (std::size_t i = 0; i < known.bytes.size(); ++i) {
+            bytes.push_back(known.bytes[i]);
+            times.push_back(now);
+            // Within a key, the next byte follows within the timeout.
+            now += in.byte() % (console::kEscapeTimeoutMs + 1);
+        }
+        if (lone_escape) now += console::kEscapeTimeoutMs + 1;
+        expected.push_back(known.key);
+    }
+
+    Reader reader(utf8);
+    // Reads of the bytes that came together, or fewer: a read never joins bytes that came at
+    // different times, as the key reader's reads never do. Their lengths and whether the
+    // reader's poll timed out before each come from the seed.
+    std::uint32_t random = seed * 2654435761u + 1;
+    const auto next_random = [&random] {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        return random;
+    };
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::uint32_t r = next_random();
+        const std::size_t most = 1 + r % 16;
+        std::size_t end = start + 1;
+        while (end < bytes.size() && end - start < most && times[end] == times[start]) ++end;
+        reader.read(std::string_view(bytes).substr(start, end - start), times[start],
+                    (r & 0x100) != 0);
+        start = end;
+    }
+    reader.finish();
+    if (reader.keys() != expected) fail("the keys are not the ones typed", 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 4096) return 0;
+    Input in(data + 1, size - 1);
+    const bool utf8 = (data[0] & 1) == 0;
+    if ((data[0] & 2) == 0) {
+        fuzz_raw(in, utf8);
+    } else {
+        fuzz_known(in, utf8);
+    }
+    return 0;
+}
