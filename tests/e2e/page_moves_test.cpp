@@ -29,11 +29,11 @@ TEST(PageMoves, EveryCellIsRightAfterEachMove) {
         s.send(key);
         const ExpectedScreen expected = page_screen("random.bin", content, page);
         EXPECT_TRUE(s.wait_until([&] {
-            return compare_screen(s.screen(), expected, Palette::vga256).empty() &&
+            return compare_screen(s.screen(), expected, Palette::kVga256).empty() &&
                    s.cursor() == std::make_pair(15, 3);
         })) << "page "
             << page << "\n"
-            << compare_screen(s.screen(), expected, Palette::vga256) << s.dump();
+            << compare_screen(s.screen(), expected, Palette::kVga256) << s.dump();
     }
     expect_f10_leaves(s, keys);
 }
