@@ -46,8 +46,9 @@ F2, F4, F10 = cap("kf2"), cap("kf4"), cap("kf10")
 # type_pre/type_post: keys around the typed digits that only switch a mode (not counted).
 # save: the keys of one save of the typed byte, or None when the editor cannot save without
 # leaving; save_at: which of them writes the file. quit_keys: leaving without saving after
-# edits. marker: text of the screen's last row, which curses draws last: once it has come, the
-# output is read until it settles, and the first complete screen is found in what was read.
+# edits. marker: text that comes late in the editor's first screen (morvant's key bar, a peer's
+# status line): once it has come, the output is read until it settles, and the first complete
+# screen is found in what was read, whatever order the editor drew it in.
 EDITORS = {
     # After 64 Right morvant's cursor stands on the blank between two pairs, where a digit is
     # refused: one more Right puts it on a digit.
@@ -213,7 +214,7 @@ def editor_argv(name, args, path):
 
 def editor_env(home):
     env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
-    # A lone Escape is told from a key's sequence after 25 ms in every curses program.
+    # The peers' curses takes a lone Escape after ESCDELAY ms: 25, as morvant's own timeout.
     env.update(TERM=TERM, HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8", ESCDELAY="25")
     return env
 
