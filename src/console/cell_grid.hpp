@@ -11,8 +11,6 @@ namespace console {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
-/// The row that a terminal one line short shows in place of the last one, when asked to.
-inline constexpr int kSpareRow = kRows - 1;
 
 /// One screen cell: a code page 437 code in its colours.
 struct Cell {
@@ -50,10 +48,12 @@ class CellGrid {
 
     const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
 
-    /// Whether a terminal one line short of the grid shows, on its last line, the spare row
-    /// (the one above the last) instead of the last row. The grid's user says when.
-    void set_spare_row_shown(bool shown) { spare_row_shown_ = shown; }
-    bool spare_row_shown() const { return spare_row_shown_; }
+    /// The row (1..kRows) that a terminal one line short of the grid leaves out, showing the
+    /// others in order; the grid's user says which. A row off the screen is ignored.
+    void set_row_left_out(int row) {
+        if (row >= 1 && row <= kRows) row_left_out_ = row;
+    }
+    int row_left_out() const { return row_left_out_; }
 
     /// Row `row` as UTF-8 text of its 80 glyphs.
     std::string row_text(int row) const;
@@ -73,7 +73,7 @@ class CellGrid {
     int row_ = 1;
     std::uint8_t fg_ = 7;
     std::uint8_t bg_ = 0;
-    bool spare_row_shown_ = false;
+    int row_left_out_ = kRows;
 };
 
 }  // namespace console

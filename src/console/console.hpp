@@ -46,9 +46,9 @@ class Console {
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Every cell blank in the current colours, the cursor at column 1, row 1.
     void clear_screen() { grid_.clear(); }
-    /// Whether a terminal one line short of the screen shows the spare row (kSpareRow) on its
-    /// last line instead of the last row: while it holds something the user must see.
-    void show_spare_row(bool shown) { grid_.set_spare_row_shown(shown); }
+    /// The row (1..25) that a terminal one line short of the screen leaves out: one that holds
+    /// nothing the user must see now.
+    void leave_out_row(int row) { grid_.set_row_left_out(row); }
 
     /// Waits for a key without echo: an ordinary key's code, or 0 and then the scan code.
     /// Throws InputClosed.

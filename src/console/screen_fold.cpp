@@ -1,5 +1,5 @@
-// The fold of the grid's rows onto a terminal one line short: its last line shows the grid's
-// last row, or the spare row above it while the grid asks for that.
+// The fold of the grid's rows onto a terminal one line short: it shows every row but the one
+// the grid leaves out, which the grid's user picks.
 #include "console/screen_fold.hpp"
 
 namespace console {
@@ -9,29 +9,29 @@ Fold fold_for(int columns, int lines) {
     return lines >= kRows ? Fold::kWhole : Fold::kFolded;
 }
 
-int row_on_line(Fold fold, int line, bool spare_shown) {
+int row_on_line(Fold fold, int line, int left_out) {
     if (line < 0) return 0;
     switch (fold) {
         case Fold::kWhole:
             return line < kRows ? line + 1 : 0;
-        case Fold::kFolded:
-            if (line < kSpareRow - 1) return line + 1;
-            if (line == kSpareRow - 1) return spare_shown ? kSpareRow : kRows;
-            return 0;
+        case Fold::kFolded: {
+            const int row = line + 1 < left_out ? line + 1 : line + 2;
+            return row <= kRows ? row : 0;
+        }
         case Fold::kTooSmall:
             return 0;
     }
     return 0;
 }
 
-int line_of_row(Fold fold, int row, bool spare_shown) {
+int line_of_row(Fold fold, int row, int left_out) {
     if (row < 1 || row > kRows) return -1;
     switch (fold) {
         case Fold::kWhole:
             return row - 1;
         case Fold::kFolded:
-            if (row < kSpareRow) return row - 1;
-            return (row == kSpareRow) == spare_shown ? kSpareRow - 1 : -1;
+            if (row == left_out) return -1;
+            return row < left_out ? row - 1 : row - 2;
         case Fold::kTooSmall:
             return -1;
     }

@@ -10,29 +10,19 @@ namespace console {
 /// How the grid fits a terminal.
 enum class Fold {
     kWhole,     ///< 25 lines or more: every row on its own line, at the top left
-    kFolded,    ///< one line short: the rows above the spare row, then the last row or, while
-                ///< the grid asks for it, the spare row
+    kFolded,    ///< one line short: every row but the one the grid leaves out, in order
     kTooSmall,  ///< fewer than 80 columns or 24 lines: a notice instead of the screen
 };
 
 /// The fold for a terminal of `columns` x `lines`.
 Fold fold_for(int columns, int lines);
 
-/// Whether a folded screen shows the spare row on its last line, as the grid says.
-inline bool spare_row_shown(const CellGrid& grid) {
-    return grid.spare_row_shown();
-}
-/// The screen writer's older name for spare_row_shown.
-inline bool prompt_line_in_use(const CellGrid& grid) {
-    return spare_row_shown(grid);
-}
-
 /// The grid row (1..kRows) shown on terminal line `line` (0-based), or 0 for a line that shows
-/// no row.
-int row_on_line(Fold fold, int line, bool spare_shown);
+/// no row; a folded screen leaves out row `left_out`.
+int row_on_line(Fold fold, int line, int left_out);
 
 /// The terminal line (0-based) that shows grid row `row`, or -1 when the row is not shown.
-int line_of_row(Fold fold, int row, bool spare_shown);
+int line_of_row(Fold fold, int row, int left_out);
 
 /// The notice shown in a terminal too small for the screen, naming the least size that works;
 /// keys are refused while it stands.

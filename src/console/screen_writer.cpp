@@ -606,10 +606,10 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     if (must_clear_) clear_screen();
     notice_shown_ = false;
 
-    const bool prompt = prompt_line_in_use(grid);
+    const int left_out = grid.row_left_out();
     lines_shown_ = std::min(lines, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
-        const int row = row_on_line(fold, line, prompt);
+        const int row = row_on_line(fold, line, left_out);
         const auto base = static_cast<std::size_t>(line * kColumns);
         for (int column = 0; column < kColumns; ++column) {
             const auto index = base + static_cast<std::size_t>(column);
@@ -621,11 +621,11 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
     for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
     for (int line = 0; line < lines_shown_; ++line) {
-        if (row_on_line(fold, line, prompt) != 0) draw_line(line);
+        if (row_on_line(fold, line, left_out) != 0) draw_line(line);
     }
     draw_deferred();
 
-    int cursor_line = line_of_row(fold, grid.cursor_row(), prompt);
+    int cursor_line = line_of_row(fold, grid.cursor_row(), left_out);
     if (cursor_line < 0) cursor_line = lines_shown_ - 1;
     move_to(cursor_line, grid.cursor_column() - 1);
     flush();

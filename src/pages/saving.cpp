@@ -138,13 +138,13 @@ bool ask_save(Editor& e) {
     auto& c = e.console;
     c.set_text_colour(colour::kRed);
     c.set_background(colour::kLightGrey);
-    c.show_spare_row(true);
+    c.leave_out_row(kKeyBarRow);
     c.place_cursor(kSavePromptColumn, kPromptRow);
     c.write_text(kSavePrompt);
     const int answer = c.read_answer(kAnswerLimit);
     c.place_cursor(1, kPromptRow);
     c.write_blanks(kSavePromptBlanks);
-    c.show_spare_row(false);
+    c.leave_out_row(kPromptRow);
     switch (answer) {
         case 'Y':
         case 'y':

@@ -27,6 +27,7 @@ void draw_frame(Editor& e) {
     c.place_cursor(1, kKeyBarRow);
     // One column short of the edge: writing the last cell would scroll the screen.
     c.write_text(kKeyBar);
+    c.leave_out_row(kPromptRow);
 }
 
 void clear_box(Editor& e) {

@@ -52,9 +52,10 @@ inline constexpr int kSavePromptBlanks = 60;
 inline constexpr int kAnswerLimit =
     kSavePromptBlanks - (kSavePromptColumn + static_cast<int>(kSavePrompt.size())) + 1;
 
-// The save prompt stands on the console's spare row, so a terminal one line short shows it
-// in place of the key bar, the last row, while it stands.
-static_assert(kPromptRow == console::kSpareRow && kKeyBarRow == console::kRows);
+// A terminal one line short of the screen leaves out the prompt row, blank but for the save
+// prompt, and while the prompt stands the key bar in its place: the last two rows, so the
+// other rows keep their lines.
+static_assert(kPromptRow + 1 == kKeyBarRow && kKeyBarRow == console::kRows);
 
 /// Screen row of page row `r`.
 constexpr int data_row(int r) {

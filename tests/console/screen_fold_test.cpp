@@ -21,19 +21,24 @@ TEST(ScreenFold, FoldFollowsTheTerminalSize) {
     }
 }
 
-TEST(ScreenFold, TwentyFourLinesShowTheKeyBarUnlessThePromptStands) {
+TEST(ScreenFold, TwentyFourLinesShowEveryRowButTheOneLeftOut) {
     for (int line = 0; line < 23; ++line) {
-        EXPECT_EQ(row_on_line(Fold::kFolded, line, false), line + 1);
-        EXPECT_EQ(row_on_line(Fold::kFolded, line, true), line + 1);
+        EXPECT_EQ(row_on_line(Fold::kFolded, line, 24), line + 1);
+        EXPECT_EQ(row_on_line(Fold::kFolded, line, 25), line + 1);
     }
-    EXPECT_EQ(row_on_line(Fold::kFolded, 23, false), 25);
-    EXPECT_EQ(row_on_line(Fold::kFolded, 23, true), 24);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 25, false), 23);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 24, false), -1);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 24, true), 23);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 25, true), -1);
-    EXPECT_EQ(line_of_row(Fold::kWhole, 25, true), 24);
-    EXPECT_EQ(row_on_line(Fold::kWhole, 25, false), 0);  // lines below the screen show nothing
+    EXPECT_EQ(row_on_line(Fold::kFolded, 23, 24), 25);
+    EXPECT_EQ(row_on_line(Fold::kFolded, 23, 25), 24);
+    EXPECT_EQ(row_on_line(Fold::kFolded, 24, 25), 0);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 25, 24), 23);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 24, 24), -1);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 24, 25), 23);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 25, 25), -1);
+    // A row further up: the rows below it move up one line.
+    EXPECT_EQ(row_on_line(Fold::kFolded, 9, 10), 11);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 11, 10), 9);
+    EXPECT_EQ(line_of_row(Fold::kFolded, 9, 10), 8);
+    EXPECT_EQ(line_of_row(Fold::kWhole, 25, 25), 24);
+    EXPECT_EQ(row_on_line(Fold::kWhole, 25, 24), 0);  // lines below the screen show nothing
 }
 
 TEST(ScreenFold, NoticeNamesBothSizes) {

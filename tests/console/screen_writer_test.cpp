@@ -490,19 +490,20 @@ TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
             grid.draw(codes[pick(static_cast<int>(sizeof codes))]);
         }
         if (round % 7 == 0) {
-            // The save prompt comes and goes on the spare row.
+            // The save prompt comes and goes on the row above the last, which a terminal one
+            // line short shows in place of the last while it stands.
             grid.set_background(0);
-            grid.place_cursor(1, kSpareRow);
+            grid.place_cursor(1, kRows - 1);
             for (int k = 0; k < kColumns; ++k) grid.draw(round % 14 == 0 ? 'S' : ' ');
-            grid.set_spare_row_shown(round % 14 == 0);
+            grid.set_row_left_out(round % 14 == 0 ? kRows : kRows - 1);
         }
         grid.place_cursor(1 + pick(kColumns), 1 + pick(kRows));
         writer.update(grid, c.columns, c.lines);
 
         const Fold fold = fold_for(c.columns, c.lines);
-        const bool prompt = prompt_line_in_use(grid);
+        const int left_out = grid.row_left_out();
         for (int line = 0; line < std::min(c.lines, kRows); ++line) {
-            const int row = row_on_line(fold, line, prompt);
+            const int row = row_on_line(fold, line, left_out);
             for (int column = 0; column < kColumns && row != 0; ++column) {
                 if (line == c.lines - 1 && column == c.columns - 1 && !c.eat_newline &&
                     !c.margins) {
@@ -514,7 +515,7 @@ TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
                     << "round " << round << ", line " << line << ", column " << column;
             }
         }
-        int cursor_line = line_of_row(fold, grid.cursor_row(), prompt);
+        int cursor_line = line_of_row(fold, grid.cursor_row(), left_out);
         if (cursor_line < 0) cursor_line = std::min(c.lines, kRows) - 1;
         ASSERT_EQ(terminal.y(), cursor_line) << "round " << round;
         ASSERT_EQ(terminal.x(), grid.cursor_column() - 1) << "round " << round;

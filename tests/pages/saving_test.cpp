@@ -71,10 +71,10 @@ TEST_P(SavePrompt, DecidesTheFateOfTheEdits) {
     EXPECT_EQ(shots[0].at(3, 24).bg, 7);
     EXPECT_EQ(shots[0].cursor_column(), 25);
     EXPECT_EQ(shots[0].cursor_row(), 24);
-    EXPECT_TRUE(shots[0].spare_row_shown()) << "a 24-line terminal shows the prompt";
+    EXPECT_EQ(shots[0].row_left_out(), 25) << "a 24-line terminal shows the prompt";
     EXPECT_EQ(shots[1].codes(1, 24, 60), std::string(60, ' '));
     EXPECT_EQ(shots[1].at(1, 24).fg, 4);
-    EXPECT_FALSE(shots[1].spare_row_shown()) << "and the key bar again once it is answered";
+    EXPECT_EQ(shots[1].row_left_out(), 24) << "and the key bar again once it is answered";
     EXPECT_EQ(e.bank_page, c.moved ? 1 : 0);
     EXPECT_EQ(e.changed, c.changed);
     EXPECT_EQ(static_cast<unsigned char>(s.file()[0]), c.saved ? 0xFF : 0x00);
