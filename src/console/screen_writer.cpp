@@ -10,8 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/cp437.hpp"
-#include "console/narrow_glyphs.hpp"
 #include "console/screen_fold.hpp"
 
 namespace console {
@@ -43,67 +41,13 @@ std::size_t digits(int value) {
     return value >= 100 ? 3 : value >= 10 ? 2 : 1;
 }
 
-// What a terminal without the line-drawing set shows for each letter of it.
-char line_fallback(char letter) {
-    switch (letter) {
-        case 'q':
-            return '-';
-        case 'x':
-            return '|';
-        default:
-            return '+';
-    }
-}
-
 }  // namespace
 
 ScreenWriter::ScreenWriter(ScreenStrings strings, Sink sink)
-    : strings_(std::move(strings)), sink_(std::move(sink)) {
-    prepare_glyphs();
+    : strings_(std::move(strings)),
+      sink_(std::move(sink)),
+      glyphs_(glyph_table(strings_.utf8, strings_.line_drawing, !strings_.acs_on.empty())) {
     invalidate();
-}
-
-void ScreenWriter::prepare_glyphs() {
-    for (int code = 0; code < 256; ++code) {
-        Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
-        const auto byte = static_cast<std::uint8_t>(code);
-        if (strings_.utf8) {
-            const char32_t ch = cp437::to_unicode(byte);
-            std::string text;
-            cp437::append_utf8(text, ch);
-            glyph.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 4));
-            std::memcpy(glyph.bytes.data(), text.data(), glyph.length);
-            glyph.blank = ch == U' ' || ch == U'\u00A0';
-            glyph.solid = ch == U'\u2588';
-            glyph.look = static_cast<std::uint32_t>(ch);
-            continue;
-        }
-        const NarrowGlyph narrow = narrow_glyph(byte);
-        char shown = narrow.ch;
-        switch (narrow.kind) {
-            case NarrowKind::kAscii:
-                glyph.blank = shown == ' ';
-                break;
-            case NarrowKind::kLineDrawing: {
-                const char drawn = strings_.line_drawing[static_cast<unsigned char>(shown) & 0x7F];
-                if (drawn != 0 && !strings_.acs_on.empty()) {
-                    glyph.line = true;
-                    shown = drawn;
-                } else {
-                    shown = line_fallback(shown);
-                }
-                break;
-            }
-            case NarrowKind::kSolid:
-            case NarrowKind::kPlaceholder:
-                glyph.reversed = true;
-                break;
-        }
-        glyph.bytes[0] = shown;
-        glyph.length = 1;
-        glyph.look = static_cast<std::uint32_t>(static_cast<unsigned char>(shown)) |
-                     (glyph.line ? 0x100U : 0U) | (glyph.reversed ? 0x200U : 0U);
-    }
 }
 
 Cell ScreenWriter::drawn_as(const Cell& cell) const {
@@ -338,7 +282,7 @@ void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
                 shown_[index] = kUnknownCell;
             } else {
                 const Glyph& glyph = glyphs_[want_[index].code];
-                append(std::string_view(glyph.bytes.data(), glyph.length));
+                append(glyph.text());
             }
         }
         return;
@@ -428,7 +372,7 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
     set_line_drawing(glyph.line);
     const bool guard = corner && strings_.auto_margin && !strings_.eat_newline;
     if (guard) append(strings_.margins_off);
-    append(std::string_view(glyph.bytes.data(), glyph.length));
+    append(glyph.text());
     if (guard) append(strings_.margins_on);
     column_ = column + 1;
     // At the right margin the terminals differ in where the cursor is now.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cell_grid.hpp"
+#include "console/glyph_table.hpp"
 
 namespace console {
 
@@ -74,17 +75,6 @@ class ScreenWriter {
     void update(const CellGrid& grid, int columns, int lines);
 
   private:
-    struct Glyph {
-        std::array<char, 4> bytes{};  // what is sent for it
-        std::uint8_t length = 0;
-        bool blank = false;      // shows no text colour
-        bool line = false;       // drawn from the line-drawing set
-        bool reversed = false;   // drawn in reverse video
-        bool solid = false;      // fills its whole cell with the text colour
-        std::uint32_t look = 0;  // equal for codes that show the same glyph
-    };
-
-    void prepare_glyphs();
     Cell drawn_as(const Cell& cell) const;
     bool bold_for(std::uint8_t background) const;
     bool looks_same(const Cell& shown, const Cell& want) const;
@@ -114,7 +104,7 @@ class ScreenWriter {
 
     ScreenStrings strings_;
     Sink sink_;
-    std::array<Glyph, 256> glyphs_{};
+    GlyphTable glyphs_;
 
     // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
     std::array<Cell, kColumns * kRows> shown_{};
