@@ -42,6 +42,7 @@
 #include "console/key_decoder.hpp"
 #include "console/screen_fold.hpp"
 #include "console/screen_writer.hpp"
+#include "console/terminal_key_names.hpp"
 #include "console/terminal_signals.hpp"
 #include "console/terminal_terminfo.hpp"
 
@@ -63,38 +64,6 @@ long long now_ms() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-// The terminal's key strings that name keys of the PC keyboard.
-struct KeyName {
-    const char* capability;
-    int key;
-};
-constexpr KeyName kKeyNames[] = {
-    {"kcuu1", kExtended | scan::kUp},
-    {"kcud1", kExtended | scan::kDown},
-    {"kcub1", kExtended | scan::kLeft},
-    {"kcuf1", kExtended | scan::kRight},
-    {"khome", kExtended | scan::kHome},
-    {"kend", kExtended | scan::kEnd},
-    {"kpp", kExtended | scan::kPgUp},
-    {"knp", kExtended | scan::kPgDn},
-    {"kich1", kExtended | scan::kInsert},
-    {"kdch1", kExtended | scan::kDelete},
-    {"kf1", kExtended | scan::kF1},
-    {"kf2", kExtended | scan::kF2},
-    {"kf3", kExtended | scan::kF3},
-    {"kf4", kExtended | scan::kF4},
-    {"kf5", kExtended | scan::kF5},
-    {"kf6", kExtended | scan::kF6},
-    {"kf7", kExtended | scan::kF7},
-    {"kf8", kExtended | scan::kF8},
-    {"kf9", kExtended | scan::kF9},
-    {"kf10", kExtended | scan::kF10},
-    {"kf11", kExtended | scan::kF11},
-    {"kf12", kExtended | scan::kF12},
-    {"kent", 13},
-    {"kcbt", kBackTab},
-};
 
 // The user's modes with the line discipline out of the way: every byte arrives at once and as
 // it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed,
