@@ -163,49 +163,37 @@ std::string cursor_shape_bytes(int shape) {
     return "\x1b[" + std::to_string(shape) + " q";
 }
 
-ScreenStrings screen_strings(bool utf8) {
-    ScreenStrings s;
-    s.utf8 = utf8;
-    s.auto_margin = has_flag("am");
-    s.eat_newline = has_flag("xenl");
-    s.move_in_attributes = has_flag("msgr");
+namespace {
 
+// The PC colours as the terminal's setaf and setab (or the older setf and setb), where it has
+// eight colours or more.
+void take_colours(ScreenStrings& s) {
     const int colours = capability_number("colors", 0);
     const bool ansi = string_of("setaf") != nullptr && string_of("setab") != nullptr;
     // The older setf/setb count colours in the PC's own order, blue in the low bit.
     const bool pc_order = !ansi && string_of("setf") != nullptr && string_of("setb") != nullptr;
     s.colour = colours >= 8 && (ansi || pc_order);
-    if (s.colour) {
-        for (int pc = 0; pc < 8; ++pc) {
-            const int value = pc_order         ? pc
-                              : colours >= 256 ? xterm256_colour(pc)
-                                               : ansi_colour(pc);
-            const auto index = static_cast<std::size_t>(pc);
-            s.text_colour[index] = with_parameter(pc_order ? "setf" : "setaf", value);
-            s.background[index] = with_parameter(pc_order ? "setb" : "setab", value);
-        }
+    if (!s.colour) return;
+    for (int pc = 0; pc < 8; ++pc) {
+        const int value = pc_order ? pc : colours >= 256 ? xterm256_colour(pc) : ansi_colour(pc);
+        const auto index = static_cast<std::size_t>(pc);
+        s.text_colour[index] = with_parameter(pc_order ? "setf" : "setaf", value);
+        s.background[index] = with_parameter(pc_order ? "setb" : "setab", value);
     }
-    s.reset = capability("sgr0");
-    s.reverse = capability("rev");
-    s.bold = capability("bold");
-    s.acs_on = capability("smacs");
-    s.acs_off = capability("rmacs");
-    s.reset_ends_acs = !s.acs_off.empty() && s.reset.find(s.acs_off) != std::string::npos;
-    s.clear = capability("clear");
-    s.erase_line = capability("el");
-    s.erase_in_background = has_flag("bce");
-    s.start_of_line = capability("cr");
-    s.down = capability("cud1");
-    s.margins_off = capability("rmam");
-    s.margins_on = capability("smam");
-    if (s.margins_on.empty()) s.margins_off.clear();
+}
 
+// acsc: pairs of a VT100 letter and the byte that shows it in the line-drawing set.
+void take_line_drawing(ScreenStrings& s) {
     const std::string pairs = capability("acsc");
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const auto letter = static_cast<unsigned char>(pairs[i]);
         if (letter < s.line_drawing.size()) s.line_drawing[letter] = pairs[i + 1];
     }
+}
 
+void take_moves(ScreenStrings& s) {
+    s.start_of_line = capability("cr");
+    s.down = capability("cud1");
     s.left = capability("cub1");
     s.right_one = capability("cuf1");
     // Nearly every terminal moves the cursor the ANSI way; those moves are formatted as they
@@ -232,6 +220,31 @@ ScreenStrings screen_strings(bool utf8) {
             s.right[static_cast<std::size_t>(n)] = with_parameter("cuf", n);
         }
     }
+}
+
+}  // namespace
+
+ScreenStrings screen_strings(bool utf8) {
+    ScreenStrings s;
+    s.utf8 = utf8;
+    s.auto_margin = has_flag("am");
+    s.eat_newline = has_flag("xenl");
+    s.move_in_attributes = has_flag("msgr");
+    take_colours(s);
+    s.reset = capability("sgr0");
+    s.reverse = capability("rev");
+    s.bold = capability("bold");
+    s.acs_on = capability("smacs");
+    s.acs_off = capability("rmacs");
+    s.reset_ends_acs = !s.acs_off.empty() && s.reset.find(s.acs_off) != std::string::npos;
+    take_line_drawing(s);
+    s.clear = capability("clear");
+    s.erase_line = capability("el");
+    s.erase_in_background = has_flag("bce");
+    s.margins_off = capability("rmam");
+    s.margins_on = capability("smam");
+    if (s.margins_on.empty()) s.margins_off.clear();
+    take_moves(s);
     return s;
 }
 
