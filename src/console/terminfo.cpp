@@ -129,13 +129,8 @@ bool is_folder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-Terminfo::Problem Terminfo::load(std::string_view type) {
-    // A name that could leave the folder is no terminal type.
-    if (type.empty() || type.find('/') != std::string_view::npos || type == "." || type == "..") {
-        return Problem::kNoEntry;
-    }
+// The folders to look in, in the order curses looks.
+std::vector<std::string> search_folders() {
     std::vector<std::string> folders;
     if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
         folders.emplace_back(own);
@@ -163,11 +158,20 @@ Terminfo::Problem Terminfo::load(std::string_view type) {
     } else {
         add_system();
     }
+    return folders;
+}
 
+}  // namespace
+
+Terminfo::Problem Terminfo::load(std::string_view type) {
+    // A name that could leave the folder is no terminal type.
+    if (type.empty() || type.find('/') != std::string_view::npos || type == "." || type == "..") {
+        return Problem::kNoEntry;
+    }
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(type.front()));
     bool any_folder = false;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : search_folders()) {
         for (const std::string_view letter :
              {std::string_view(&type.front(), 1), std::string_view(hex, 2)}) {
             std::string path = folder;
@@ -195,18 +199,24 @@ bool Terminfo::parse(std::string_view bytes) {
     return true;
 }
 
+int Terminfo::short_at(std::size_t at) const {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(file_[at]) |
+                                     static_cast<unsigned char>(file_[at + 1]) << 8);
+}
+
 bool Terminfo::parse_file() {
     has_extended_ = false;
-    const auto size = file_.size();
-    const auto short_at = [&](std::size_t at) {
-        return static_cast<int>(
-            static_cast<std::int16_t>(static_cast<unsigned char>(file_[at]) |
-                                      static_cast<unsigned char>(file_[at + 1]) << 8));
-    };
-    if (size < 12) return false;
+    if (file_.size() < 12) return false;
     const int magic = short_at(0);
     if (magic != kLegacyMagic && magic != kWideMagic) return false;
     wide_numbers_ = magic == kWideMagic;
+    std::size_t end = 0;
+    if (!parse_standard(end)) return false;
+    parse_extended(end);
+    return true;
+}
+
+bool Terminfo::parse_standard(std::size_t& end) {
     const std::size_t number_size = wide_numbers_ ? 4 : 2;
     const int name_size = short_at(2);
     Section s;
@@ -229,20 +239,25 @@ bool Terminfo::parse_file() {
     at += static_cast<std::size_t>(s.string_count) * 2;
     s.table = at;
     at += s.table_size;
-    if (at > size) return false;
+    if (at > file_.size()) return false;
     standard_ = s;
+    end = at;
+    return true;
+}
 
-    // The extended part, when there is one: five more shorts, then the same layout, then the
-    // offsets of the names of every extended capability.
+void Terminfo::parse_extended(std::size_t at) {
+    // Five more shorts, then the same layout as the standard part, then the offsets of the
+    // names of every extended capability.
+    const std::size_t number_size = wide_numbers_ ? 4 : 2;
     at += at % 2;
-    if (at + 10 > size) return true;
+    if (at + 10 > file_.size()) return;
     Section e;
     e.flag_count = short_at(at);
     e.number_count = short_at(at + 2);
     e.string_count = short_at(at + 4);
     const int extended_table = short_at(at + 8);
     if (e.flag_count < 0 || e.number_count < 0 || e.string_count < 0 || extended_table < 0) {
-        return true;
+        return;
     }
     at += 10;
     e.flags = at;
@@ -256,10 +271,9 @@ bool Terminfo::parse_file() {
     at += static_cast<std::size_t>(e.flag_count + e.number_count + e.string_count) * 2;
     e.table = at;
     e.table_size = static_cast<std::size_t>(extended_table);
-    if (at + e.table_size > size) return true;
+    if (at + e.table_size > file_.size()) return;
     extended_ = e;
     has_extended_ = true;
-    return true;
 }
 
 int Terminfo::number_at(std::size_t at) const {
@@ -275,8 +289,7 @@ int Terminfo::number_at(std::size_t at) const {
 const char* Terminfo::string_at(const Section& section, int index) const {
     if (index < 0 || index >= section.string_count) return nullptr;
     const std::size_t at = section.strings + static_cast<std::size_t>(index) * 2;
-    const int offset = static_cast<std::int16_t>(static_cast<unsigned char>(file_[at]) |
-                                                 static_cast<unsigned char>(file_[at + 1]) << 8);
+    const int offset = short_at(at);
     if (offset < 0 || static_cast<std::size_t>(offset) >= section.table_size) return nullptr;
     const char* start = file_.data() + section.table + static_cast<std::size_t>(offset);
     // Only a string that ends inside the table.
@@ -300,8 +313,7 @@ int Terminfo::extended_index(std::string_view name, int kind) const {
     const int count = kind == 0 ? e.flag_count : kind == 1 ? e.number_count : e.string_count;
     for (int i = 0; i < count; ++i) {
         const std::size_t at = extended_names_ + static_cast<std::size_t>(first + i) * 2;
-        const int offset = static_cast<std::int16_t>(
-            static_cast<unsigned char>(file_[at]) | static_cast<unsigned char>(file_[at + 1]) << 8);
+        const int offset = short_at(at);
         if (offset < 0 || names + static_cast<std::size_t>(offset) >= e.table_size) continue;
         const char* text = file_.data() + e.table + names + static_cast<std::size_t>(offset);
         const std::size_t room = e.table_size - names - static_cast<std::size_t>(offset);
@@ -345,6 +357,9 @@ const char* Terminfo::string(std::string_view name) const {
 }
 
 namespace {
+
+// The operators that pop two numbers and push one.
+constexpr std::string_view kBinaryOperators = "+-*/m&|^=<>AO";
 
 // tparm's machine: a stack of numbers, the parameters and the variables a..z, A..Z.
 class Machine {
@@ -391,6 +406,12 @@ class Machine {
 
     // One % sequence starting at `p` (just past the %); gives where it ends.
     const char* step(const char* p, std::string& out) {
+        if (kBinaryOperators.find(*p) != std::string_view::npos) {
+            const int b = pop();
+            const int a = pop();
+            push(binary(*p, a, b));
+            return p;
+        }
         switch (*p) {
             case '%':
                 out += '%';
@@ -408,31 +429,16 @@ class Machine {
                 }
                 return p;
             case 'P':
-            case 'g': {
-                int* variable = variable_for(p[1]);
-                if (variable == nullptr) return p;
-                if (*p == 'P') {
-                    *variable = pop();
-                } else {
-                    push(*variable);
-                }
-                return p + 1;
-            }
+            case 'g':
+                return set_or_get(p);
             case '\'':
                 if (p[1] != '\0') {
                     push(static_cast<unsigned char>(p[1]));
                     return p[2] == '\'' ? p + 2 : p + 1;
                 }
                 return p;
-            case '{': {
-                int value = 0;
-                const char* q = p + 1;
-                bool negative = *q == '-';
-                if (negative) ++q;
-                while (*q >= '0' && *q <= '9') value = value * 10 + (*q++ - '0');
-                push(negative ? -value : value);
-                return *q == '}' ? q : q - 1;
-            }
+            case '{':
+                return constant(p);
             case 'l':
                 pop();
                 push(0);
@@ -441,24 +447,6 @@ class Machine {
                 ++params_[0];
                 ++params_[1];
                 return p;
-            case '+':
-            case '-':
-            case '*':
-            case '/':
-            case 'm':
-            case '&':
-            case '|':
-            case '^':
-            case '=':
-            case '<':
-            case '>':
-            case 'A':
-            case 'O': {
-                const int b = pop();
-                const int a = pop();
-                push(binary(*p, a, b));
-                return p;
-            }
             case '!':
                 push(!pop());
                 return p;
@@ -466,17 +454,39 @@ class Machine {
                 push(~pop());
                 return p;
             case '?':
+            case ';':
                 return p;
             case 't':
                 if (pop() == 0) return skip(p + 1, true);
                 return p;
             case 'e':
                 return skip(p + 1, false);
-            case ';':
-                return p;
             default:
                 return format_number(p, out);
         }
+    }
+
+    // %P and %g with the variable's name after them: pop into it, or push its value.
+    const char* set_or_get(const char* p) {
+        int* variable = variable_for(p[1]);
+        if (variable == nullptr) return p;
+        if (*p == 'P') {
+            *variable = pop();
+        } else {
+            push(*variable);
+        }
+        return p + 1;
+    }
+
+    // %{nn}: a decimal constant, perhaps negative.
+    const char* constant(const char* p) {
+        int value = 0;
+        const char* q = p + 1;
+        const bool negative = *q == '-';
+        if (negative) ++q;
+        while (*q >= '0' && *q <= '9') value = value * 10 + (*q++ - '0');
+        push(negative ? -value : value);
+        return *q == '}' ? q : q - 1;
     }
 
     static int binary(char op, int a, int b) {

@@ -42,7 +42,14 @@ class Terminfo {
         std::size_t table_size = 0;
     };
 
+    /// The little-endian signed short of the file at `at`.
+    int short_at(std::size_t at) const;
     bool parse_file();
+    /// The header's counts, the names, the flags, numbers, string offsets and string table;
+    /// `end` is set past the table. False when they do not fit the file.
+    bool parse_standard(std::size_t& end);
+    /// The extended part from `at`, when there is a whole one.
+    void parse_extended(std::size_t at);
     int number_at(std::size_t index) const;
     const char* string_at(const Section& section, int index) const;
     /// The index of `name` among the extended capabilities of one kind (0 flags, 1 numbers,
