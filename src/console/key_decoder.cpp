@@ -262,46 +262,8 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
     const Match cut_off = expired ? Match{kUnboundKey, n} : Match{kNeedMore, 0};
     if (n == 1) return expired ? Match{kEsc, 1} : Match{kNeedMore, 0};
     const unsigned char second = p[1];
-
-    if (second == '[') {
-        if (n < 3) return cut_off;
-        if (p[2] == '[') {
-            // The Linux console's F1..F5: ESC [ [ A..E.
-            if (n < 4) return cut_off;
-            const unsigned char f = p[3];
-            return {f >= 'A' && f <= 'E' ? extended(scan::kF1 + (f - 'A')) : kUnboundKey, 4};
-        }
-        std::size_t i = 2;
-        while (i < n && i < kMaxControl &&
-               (is_parameter(p[i]) || (is_intermediate(p[i]) && p[i] != '$'))) {
-            ++i;
-        }
-        if (i == kMaxControl) return {kUnboundKey, i, true};
-        if (i == n) return cut_off;
-        // The terminal's own reports start with a private marker: the device attributes
-        // (ESC [ ? ... c) and a mode's setting (ESC [ ? ... $ y). They are answers, no keys.
-        if (p[2] == '?' && p[i] == 'c') return {kTerminalReply, i + 1};
-        if (p[2] == '?' && p[i] == '$') {
-            if (i + 1 == n) return cut_off;
-            if (p[i + 1] == 'y') return {kTerminalReply, i + 2};
-        }
-        // rxvt ends its Shift forms with '$' (ESC [ 2 $), which is otherwise an intermediate.
-        if (p[i] == '$' || is_final(p[i])) {
-            return {csi_key(parse_parameters(p + 2, i - 2), p[i]), i + 1};
-        }
-        return {kUnboundKey, i};  // a control byte broke the sequence; it is a key of its own
-    }
-
-    if (second == 'O') {
-        if (n < 3) return cut_off;
-        std::size_t i = 2;
-        while (i < n && i < kMaxControl && is_parameter(p[i])) ++i;
-        if (i == kMaxControl) return {kUnboundKey, i, true};
-        if (i == n) return cut_off;
-        if (is_final(p[i])) return {i == 2 ? ss3_key(p[2]) : kUnboundKey, i + 1};
-        return {kUnboundKey, i};  // Alt+O, then a key of its own
-    }
-
+    if (second == '[') return decode_csi(p, n, cut_off);
+    if (second == 'O') return decode_ss3(p, n, cut_off);
     if (second == 'P') return decode_status_string(p, n, expired);
 
     if (second == kEsc) {
@@ -323,6 +285,47 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
         return {kUnboundKey, inner.length + 1};
     }
     return {kUnboundKey, 2};  // Alt with any other key
+}
+
+// ESC [ ...: a key's control sequence, or one of the terminal's reports.
+KeyDecoder::Match KeyDecoder::decode_csi(const unsigned char* p, std::size_t n, Match cut_off) {
+    if (n < 3) return cut_off;
+    if (p[2] == '[') {
+        // The Linux console's F1..F5: ESC [ [ A..E.
+        if (n < 4) return cut_off;
+        const unsigned char f = p[3];
+        return {f >= 'A' && f <= 'E' ? extended(scan::kF1 + (f - 'A')) : kUnboundKey, 4};
+    }
+    std::size_t i = 2;
+    while (i < n && i < kMaxControl &&
+           (is_parameter(p[i]) || (is_intermediate(p[i]) && p[i] != '$'))) {
+        ++i;
+    }
+    if (i == kMaxControl) return {kUnboundKey, i, true};
+    if (i == n) return cut_off;
+    // The terminal's own reports start with a private marker: the device attributes
+    // (ESC [ ? ... c) and a mode's setting (ESC [ ? ... $ y). They are answers, no keys.
+    if (p[2] == '?' && p[i] == 'c') return {kTerminalReply, i + 1};
+    if (p[2] == '?' && p[i] == '$') {
+        if (i + 1 == n) return cut_off;
+        if (p[i + 1] == 'y') return {kTerminalReply, i + 2};
+    }
+    // rxvt ends its Shift forms with '$' (ESC [ 2 $), which is otherwise an intermediate.
+    if (p[i] == '$' || is_final(p[i])) {
+        return {csi_key(parse_parameters(p + 2, i - 2), p[i]), i + 1};
+    }
+    return {kUnboundKey, i};  // a control byte broke the sequence; it is a key of its own
+}
+
+// ESC O x: a cursor, function or keypad key.
+KeyDecoder::Match KeyDecoder::decode_ss3(const unsigned char* p, std::size_t n, Match cut_off) {
+    if (n < 3) return cut_off;
+    std::size_t i = 2;
+    while (i < n && i < kMaxControl && is_parameter(p[i])) ++i;
+    if (i == kMaxControl) return {kUnboundKey, i, true};
+    if (i == n) return cut_off;
+    if (is_final(p[i])) return {i == 2 ? ss3_key(p[2]) : kUnboundKey, i + 1};
+    return {kUnboundKey, i};  // Alt+O, then a key of its own
 }
 
 // ESC P ... ESC \\: a status string, the terminal's answer to DECRQSS. It comes in one piece, so

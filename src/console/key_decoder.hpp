@@ -98,6 +98,9 @@ class KeyDecoder {
     Match decode_utf8(const unsigned char* p, std::size_t n, bool expired) const;
     Match decode_escape(const unsigned char* p, std::size_t n, bool expired) const;
     Match decode_status_string(const unsigned char* p, std::size_t n, bool expired) const;
+    /// `cut_off`: what bytes that stop short of a whole sequence are, for now.
+    static Match decode_csi(const unsigned char* p, std::size_t n, Match cut_off);
+    static Match decode_ss3(const unsigned char* p, std::size_t n, Match cut_off);
     int lookup(const unsigned char* p, std::size_t n) const;
 
     bool utf8_;
