@@ -233,6 +233,23 @@ void ScreenWriter::append_right(int count) {
     }
 }
 
+std::size_t ScreenWriter::rewrite_cost(int line, int from, int to) const {
+    // The cells on the way written again as they are; one byte will do for a cell that the
+    // later pass draws.
+    std::size_t cost = 0;
+    for (int c = from; c < to && cost != kNoWay; ++c) {
+        const int index = line * kColumns + c;
+        if (placeholder_[static_cast<std::size_t>(index)]) {
+            cost += 1;
+        } else if (can_rewrite(index)) {
+            cost += glyphs_[want_[static_cast<std::size_t>(index)].code].length;
+        } else {
+            cost = kNoWay;
+        }
+    }
+    return cost;
+}
+
 std::size_t ScreenWriter::horizontal_cost(int line, int from, int to, bool& rewrite) const {
     rewrite = false;
     if (from == to) return 0;
@@ -240,19 +257,7 @@ std::size_t ScreenWriter::horizontal_cost(int line, int from, int to, bool& rewr
     if (to > from) {
         best = right_cost(to - from);
         if (want_known_ && to - from <= kMostRewritten) {
-            // The cells on the way written again as they are; one byte will do for a cell that
-            // the later pass draws.
-            std::size_t cost = 0;
-            for (int c = from; c < to && cost != kNoWay; ++c) {
-                const int index = line * kColumns + c;
-                if (placeholder_[static_cast<std::size_t>(index)]) {
-                    cost += 1;
-                } else if (can_rewrite(index)) {
-                    cost += glyphs_[want_[static_cast<std::size_t>(index)].code].length;
-                } else {
-                    cost = kNoWay;
-                }
-            }
+            const std::size_t cost = rewrite_cost(line, from, to);
             if (cost < best) {
                 best = cost;
                 rewrite = true;
@@ -301,50 +306,45 @@ void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
     }
 }
 
+ScreenWriter::Way ScreenWriter::cheapest_way(int line, int column) const {
+    Way way;
+    std::size_t best = cup_cost(line, column);
+    if (line_ < 0 || line < line_) return way;
+    const int lines_down = line - line_;
+    std::size_t down = 0;
+    if (lines_down > 0) {
+        down = strings_.down.empty() || lines_down > kMostSteps
+                   ? kNoWay
+                   : static_cast<std::size_t>(lines_down) * strings_.down.size();
+    }
+    if (down == kNoWay) return way;
+    if (column_ >= 0) {
+        bool rewrite = false;
+        const std::size_t across = horizontal_cost(line, column_, column, rewrite);
+        if (across != kNoWay && down + across < best) {
+            best = down + across;
+            way = {Way::From::kHere, rewrite};
+        }
+    }
+    if (!strings_.start_of_line.empty()) {
+        bool rewrite = false;
+        const std::size_t across = horizontal_cost(line, 0, column, rewrite);
+        const std::size_t cost = strings_.start_of_line.size() + down + across;
+        if (across != kNoWay && cost < best) way = {Way::From::kReturn, rewrite};
+    }
+    return way;
+}
+
 void ScreenWriter::move_to(int line, int column) {
     if (line_ == line && column_ == column) return;
     if (!strings_.move_in_attributes && (bold_ || reversed_)) set_attributes(false, false);
-
-    // From where the cursor is, or from the start of its line: first down, then across.
-    enum class From { kCup, kHere, kReturn };
-    From way = From::kCup;
-    std::size_t best = cup_cost(line, column);
-    bool rewrite = false;
-    if (line_ >= 0 && line >= line_) {
-        const int lines_down = line - line_;
-        std::size_t down = 0;
-        if (lines_down > 0) {
-            down = strings_.down.empty() || lines_down > kMostSteps
-                       ? kNoWay
-                       : static_cast<std::size_t>(lines_down) * strings_.down.size();
-        }
-        if (down != kNoWay && column_ >= 0) {
-            bool here_rewrite = false;
-            const std::size_t across = horizontal_cost(line, column_, column, here_rewrite);
-            if (across != kNoWay && down + across < best) {
-                best = down + across;
-                way = From::kHere;
-                rewrite = here_rewrite;
-            }
-        }
-        if (down != kNoWay && !strings_.start_of_line.empty()) {
-            bool return_rewrite = false;
-            const std::size_t across = horizontal_cost(line, 0, column, return_rewrite);
-            const std::size_t cost = strings_.start_of_line.size() + down + across;
-            if (across != kNoWay && cost < best) {
-                best = cost;
-                way = From::kReturn;
-                rewrite = return_rewrite;
-            }
-        }
-    }
-
-    if (way == From::kCup) {
+    const Way way = cheapest_way(line, column);
+    if (way.from == Way::From::kCup) {
         append_cup(line, column);
     } else {
-        if (way == From::kReturn) append(strings_.start_of_line);
+        if (way.from == Way::From::kReturn) append(strings_.start_of_line);
         for (int l = line_; l < line; ++l) append(strings_.down);
-        move_horizontally(line, way == From::kReturn ? 0 : column_, column, rewrite);
+        move_horizontally(line, way.from == Way::From::kReturn ? 0 : column_, column, way.rewrite);
     }
     line_ = line;
     column_ = column;
@@ -524,34 +524,21 @@ void ScreenWriter::draw_deferred() {
     deferred_count_ = 0;
 }
 
-void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
-    if (columns != columns_ || lines != lines_) {
-        columns_ = columns;
-        lines_ = lines;
-        must_clear_ = true;
-        notice_shown_ = false;
-    }
-    const Fold fold = fold_for(columns, lines);
-    if (fold == Fold::kTooSmall) {
-        if (!notice_shown_) {
-            clear_screen();
-            const std::string notice = too_small_notice(columns, lines, strings_.utf8);
-            append(notice);
-            // The notice may have wrapped; cup puts the cursor back at its start.
-            line_ = column_ = -1;
-            want_known_ = false;
-            move_to(0, 0);
-            notice_shown_ = true;
-            must_clear_ = true;
-        }
-        flush();
-        return;
-    }
-    if (must_clear_) clear_screen();
-    notice_shown_ = false;
+void ScreenWriter::show_notice() {
+    if (notice_shown_) return;
+    clear_screen();
+    append(too_small_notice(columns_, lines_, strings_.utf8));
+    // The notice may have wrapped; cup puts the cursor back at its start.
+    line_ = column_ = -1;
+    want_known_ = false;
+    move_to(0, 0);
+    notice_shown_ = true;
+    must_clear_ = true;
+}
 
+void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
     const int left_out = grid.row_left_out();
-    lines_shown_ = std::min(lines, kRows);
+    lines_shown_ = std::min(lines_, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
         const int row = row_on_line(fold, line, left_out);
         const auto base = static_cast<std::size_t>(line * kColumns);
@@ -564,14 +551,36 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     want_known_ = true;
     const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
     for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
-    for (int line = 0; line < lines_shown_; ++line) {
-        if (row_on_line(fold, line, left_out) != 0) draw_line(line);
-    }
-    draw_deferred();
+}
 
-    int cursor_line = line_of_row(fold, grid.cursor_row(), left_out);
+void ScreenWriter::place_cursor(const CellGrid& grid, Fold fold) {
+    // A cursor on a row the terminal does not show waits on its last line.
+    int cursor_line = line_of_row(fold, grid.cursor_row(), grid.row_left_out());
     if (cursor_line < 0) cursor_line = lines_shown_ - 1;
     move_to(cursor_line, grid.cursor_column() - 1);
+}
+
+void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
+    if (columns != columns_ || lines != lines_) {
+        columns_ = columns;
+        lines_ = lines;
+        must_clear_ = true;
+        notice_shown_ = false;
+    }
+    const Fold fold = fold_for(columns, lines);
+    if (fold == Fold::kTooSmall) {
+        show_notice();
+        flush();
+        return;
+    }
+    if (must_clear_) clear_screen();
+    notice_shown_ = false;
+    take_grid(grid, fold);
+    for (int line = 0; line < lines_shown_; ++line) {
+        if (row_on_line(fold, line, grid.row_left_out()) != 0) draw_line(line);
+    }
+    draw_deferred();
+    place_cursor(grid, fold);
     flush();
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/glyph_table.hpp"
+#include "console/screen_fold.hpp"
 
 namespace console {
 
@@ -88,7 +89,24 @@ class ScreenWriter {
     void draw_deferred();
     void clear_screen();
     void forget_state();
+    /// How the cursor gets to a place: by cup, or down and then across from where it is or
+    /// from the start of its line, across over the cells written again or by a move.
+    struct Way {
+        enum class From { kCup, kHere, kReturn };
+        From from = From::kCup;
+        bool rewrite = false;
+    };
+
+    /// The too-small notice, once while it stands.
+    void show_notice();
+    /// What each terminal line is to show of `grid`, and which of its cells look different.
+    void take_grid(const CellGrid& grid, Fold fold);
+    /// The terminal's cursor where the grid has it.
+    void place_cursor(const CellGrid& grid, Fold fold);
+    Way cheapest_way(int line, int column) const;
     void move_to(int line, int column);
+    /// What writing the cells from `from` up to `to` again costs, or kNoWay where one cannot be.
+    std::size_t rewrite_cost(int line, int from, int to) const;
     std::size_t horizontal_cost(int line, int from, int to, bool& rewrite) const;
     void move_horizontally(int line, int from, int to, bool rewrite);
     std::size_t cup_cost(int line, int column) const;
