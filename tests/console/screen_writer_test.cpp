@@ -9,72 +9,19 @@
 #include <vector>
 
 #include "console/cell_grid.hpp"
-#include "console/colour_map.hpp"
-#include "console/cp437.hpp"
-#include "console/narrow_glyphs.hpp"
-#include "console/screen_fold.hpp"
+#include "support/model_terminal.hpp"
 
 namespace console {
 namespace {
 
+using morvant::testing::ansi_strings;
+using morvant::testing::cell_mismatch;
+using morvant::testing::ModelTerminal;
+using morvant::testing::screen_mismatch;
+using morvant::testing::xterm_strings;
+
 constexpr const char* kReset = "\x1b[m";
 constexpr const char* kClear = "\x1b[H\x1b[2J";
-
-// The escape sequences of an ANSI terminal with eight colours, written out by hand.
-ScreenStrings ansi_strings(bool utf8, bool colour) {
-    ScreenStrings s;
-    s.utf8 = utf8;
-    s.colour = colour;
-    for (int pc = 0; pc < 8; ++pc) {
-        const auto i = static_cast<std::size_t>(pc);
-        if (!colour) break;
-        s.text_colour[i] = "\x1b[3" + std::to_string(ansi_colour(pc)) + "m";
-        s.background[i] = "\x1b[4" + std::to_string(ansi_colour(pc)) + "m";
-    }
-    s.reset = kReset;
-    s.reverse = "\x1b[7m";
-    s.bold = "\x1b[1m";
-    s.acs_on = "\x1b(0";
-    s.acs_off = "\x1b(B";
-    s.clear = kClear;
-    s.erase_line = "\x1b[K";
-    s.erase_in_background = true;
-    s.start_of_line = "\r";
-    s.down = "\n";
-    s.margins_off = "\x1b[?7l";
-    s.margins_on = "\x1b[?7h";
-    for (char letter : std::string("lkmjtuvwqxn")) {
-        s.line_drawing[static_cast<std::size_t>(letter)] = letter;
-    }
-    s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
-    for (int line = 0; line < kRows; ++line) {
-        for (int column = 0; column < kColumns; ++column) {
-            s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
-                "\x1b[" + std::to_string(line + 1) + ";" + std::to_string(column + 1) + "H";
-        }
-    }
-    for (int n = 1; n < kColumns; ++n) {
-        s.right[static_cast<std::size_t>(n)] = "\x1b[" + std::to_string(n) + "C";
-    }
-    return s;
-}
-
-// The same terminal with xterm's 256 colours and its shorter moves: cup, cuf and hpa formatted
-// by the writer, one step left and right.
-ScreenStrings xterm_strings() {
-    ScreenStrings s = ansi_strings(true, true);
-    for (int pc = 0; pc < 8; ++pc) {
-        const auto i = static_cast<std::size_t>(pc);
-        s.text_colour[i] = "\x1b[38;5;" + std::to_string(xterm256_colour(pc)) + "m";
-        s.background[i] = "\x1b[48;5;" + std::to_string(xterm256_colour(pc)) + "m";
-    }
-    s.left = "\b";
-    s.right_one = "\x1b[C";
-    s.ansi_cup = s.ansi_cuf = s.ansi_hpa = true;
-    s.cursor_to.clear();
-    for (std::string& right : s.right) right.clear();
-    return s;
-}
 
 // A writer whose output is collected, one string per hand-over.
 struct Harness {
@@ -272,185 +219,6 @@ TEST(ScreenWriter, NarrowGlyphsUseLineDrawingAndReverse) {
         << "a highlighted background shows as bold";
 }
 
-// A terminal that understands the sequences of ansi_strings, with automatic margins and,
-// when `eat_newline`, the delayed wrap of xterm.
-class ModelTerminal {
-  public:
-    struct Cell {
-        std::string glyph = " ";
-        int fg = -1;
-        int bg = -1;
-        bool bold = false;
-        bool reversed = false;
-    };
-
-    ModelTerminal(int columns, int lines, bool eat_newline)
-        : columns_(columns),
-          lines_(lines),
-          eat_newline_(eat_newline),
-          cells_(static_cast<std::size_t>(columns * lines)) {}
-
-    void feed(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            const char ch = bytes[i];
-            if (ch == '\x1b') {
-                i = escape(bytes, i + 1);
-            } else if (ch == '\r') {
-                x_ = 0, pending_ = false, ++i;
-            } else if (ch == '\n') {
-                line_feed(), ++i;
-            } else if (ch == '\b') {
-                x_ = std::max(0, x_ - 1), pending_ = false, ++i;
-            } else {
-                std::size_t end = i;
-                cp437::decode_utf8(bytes.data(), bytes.size(), end);
-                print(std::string(bytes.substr(i, end - i)));
-                i = end;
-            }
-        }
-    }
-
-    const Cell& at(int x, int y) const {
-        return cells_[static_cast<std::size_t>(y * columns_ + x)];
-    }
-    int x() const { return x_; }
-    int y() const { return y_; }
-    int scrolls() const { return scrolls_; }
-
-  private:
-    std::size_t escape(std::string_view b, std::size_t i) {
-        if (b[i] == '(') {
-            acs_ = b[i + 1] == '0';
-            return i + 2;
-        }
-        std::size_t j = i + 1;  // past '['
-        const bool private_mode = b[j] == '?';
-        if (private_mode) ++j;
-        std::vector<int> params{0};
-        for (; (b[j] >= '0' && b[j] <= '9') || b[j] == ';'; ++j) {
-            if (b[j] == ';') {
-                params.push_back(0);
-            } else {
-                params.back() = params.back() * 10 + (b[j] - '0');
-            }
-        }
-        const char final = b[j];
-        if (private_mode) {
-            if (params[0] == 7) margins_ = final == 'h';
-            return j + 1;
-        }
-        pending_ = false;
-        switch (final) {
-            case 'H':
-                y_ = std::max(1, params[0]) - 1;
-                x_ = params.size() > 1 ? std::max(1, params[1]) - 1 : 0;
-                break;
-            case 'G':
-                x_ = std::min(columns_, std::max(1, params[0])) - 1;
-                break;
-            case 'C':
-                x_ = std::min(columns_ - 1, x_ + std::max(1, params[0]));
-                break;
-            case 'J':
-                for (Cell& c : cells_) c = Cell{" ", fg_, bg_};
-                break;
-            case 'K':
-                for (int x = x_; x < columns_; ++x) {
-                    cells_[static_cast<std::size_t>(y_ * columns_ + x)] = Cell{" ", fg_, bg_};
-                }
-                break;
-            case 'm':
-                for (std::size_t k = 0; k < params.size(); ++k) {
-                    if ((params[k] == 38 || params[k] == 48) && k + 2 < params.size() &&
-                        params[k + 1] == 5) {
-                        (params[k] == 38 ? fg_ : bg_) = params[k + 2];
-                        k += 2;
-                    } else {
-                        sgr(params[k]);
-                    }
-                }
-                break;
-            default:
-                ADD_FAILURE() << "unknown sequence ending in " << final;
-        }
-        return j + 1;
-    }
-
-    void sgr(int p) {
-        if (p == 0) fg_ = bg_ = -1, bold_ = reversed_ = false;
-        if (p == 1) bold_ = true;
-        if (p == 7) reversed_ = true;
-        if (p >= 30 && p <= 37) fg_ = p - 30;
-        if (p >= 40 && p <= 47) bg_ = p - 40;
-    }
-
-    void line_feed() {
-        if (y_ + 1 < lines_) {
-            ++y_;
-            return;
-        }
-        ++scrolls_;
-        cells_.erase(cells_.begin(), cells_.begin() + columns_);
-        cells_.resize(static_cast<std::size_t>(columns_ * lines_));
-    }
-
-    void print(std::string glyph) {
-        if (pending_) {
-            x_ = 0, pending_ = false;
-            line_feed();
-        }
-        if (acs_) glyph = "acs:" + glyph;
-        cells_[static_cast<std::size_t>(y_ * columns_ + x_)] =
-            Cell{glyph, fg_, bg_, bold_, reversed_};
-        if (x_ + 1 < columns_) {
-            ++x_;
-        } else if (margins_ && eat_newline_) {
-            pending_ = true;
-        } else if (margins_) {
-            x_ = 0;
-            line_feed();
-        }
-    }
-
-    int columns_, lines_;
-    bool eat_newline_;
-    std::vector<Cell> cells_;
-    int x_ = 0, y_ = 0, fg_ = -1, bg_ = -1, scrolls_ = 0;
-    bool bold_ = false, reversed_ = false, acs_ = false, pending_ = false, margins_ = true;
-};
-
-// The colour a terminal shows for a PC colour: one of xterm's 256 where the strings use them.
-int shown_colour(const ScreenStrings& s, int pc) {
-    return s.background[0].rfind("\x1b[48;5;", 0) == 0 ? xterm256_colour(pc) : ansi_colour(pc);
-}
-
-// What a cell of the grid must look like on the model terminal, or a text saying how not.
-std::string mismatch(const ModelTerminal::Cell& seen, const Cell& cell, const ScreenStrings& s) {
-    std::string glyph;
-    bool reversed = false;
-    if (s.utf8) {
-        cp437::append_utf8(glyph, cp437::to_unicode(cell.code));
-    } else {
-        const NarrowGlyph narrow = narrow_glyph(cell.code);
-        glyph = std::string(1, narrow.ch);
-        if (narrow.kind == NarrowKind::kLineDrawing) glyph = "acs:" + glyph;
-        reversed = narrow.kind == NarrowKind::kSolid || narrow.kind == NarrowKind::kPlaceholder;
-    }
-    const bool blank = (glyph == " " || glyph == "\u00A0") && !reversed;
-    std::string out;
-    if (seen.glyph != glyph) out += "glyph '" + seen.glyph + "' not '" + glyph + "' ";
-    if (seen.reversed != reversed) out += "reverse ";
-    if (s.colour) {
-        // A full block covers its cell, so the writer paints the background in its colour too.
-        const int background = s.utf8 && cell.code == 0xDB ? cell.fg : cell.bg;
-        if (seen.bg != shown_colour(s, background)) out += "background ";
-        if (!blank && seen.fg != shown_colour(s, cell.fg)) out += "text colour ";
-    } else if (!blank && seen.bold != (cell.bg != 0 && cell.bg != 7)) {
-        out += "bold ";
-    }
-    return out;
-}
-
 struct ModelCase {
     const char* name;
     bool xterm;  // xterm_strings rather than ansi_strings
@@ -499,29 +267,11 @@ TEST_P(ScreenWriterModel, TheTerminalShowsTheGridAfterEveryUpdate) {
         }
         grid.place_cursor(1 + pick(kColumns), 1 + pick(kRows));
         writer.update(grid, c.columns, c.lines);
-
-        const Fold fold = fold_for(c.columns, c.lines);
-        const int left_out = grid.row_left_out();
-        for (int line = 0; line < std::min(c.lines, kRows); ++line) {
-            const int row = row_on_line(fold, line, left_out);
-            for (int column = 0; column < kColumns && row != 0; ++column) {
-                if (line == c.lines - 1 && column == c.columns - 1 && !c.eat_newline &&
-                    !c.margins) {
-                    continue;  // a cell that cannot be written without scrolling
-                }
-                const std::string wrong =
-                    mismatch(terminal.at(column, line), grid.at(column + 1, row), strings);
-                ASSERT_EQ(wrong, "")
-                    << "round " << round << ", line " << line << ", column " << column;
-            }
-        }
-        int cursor_line = line_of_row(fold, grid.cursor_row(), left_out);
-        if (cursor_line < 0) cursor_line = std::min(c.lines, kRows) - 1;
-        ASSERT_EQ(terminal.y(), cursor_line) << "round " << round;
-        ASSERT_EQ(terminal.x(), grid.cursor_column() - 1) << "round " << round;
-        ASSERT_EQ(terminal.scrolls(), 0) << "round " << round;
+        ASSERT_EQ(screen_mismatch(terminal, grid, strings), "") << "round " << round;
         if (round == 150) {
-            writer.invalidate();  // as after a resize or a continue
+            // As after a continue: something else has drawn meanwhile.
+            writer.invalidate();
+            terminal.scribble(0xE5, !c.utf8);
         }
     }
 }
@@ -563,7 +313,8 @@ TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {
     EXPECT_EQ(sent, "") << "the notice stands";
     writer.update(grid, 80, 25);
     for (int column = 0; column < kColumns; ++column) {
-        EXPECT_EQ(mismatch(terminal.at(column, 0), grid.at(column + 1, 1), strings), "") << column;
+        EXPECT_EQ(cell_mismatch(terminal.at(column, 0), grid.at(column + 1, 1), strings), "")
+            << column;
     }
 }
 
