@@ -527,6 +527,8 @@ void ScreenWriter::draw_deferred() {
 void ScreenWriter::show_notice() {
     if (notice_shown_) return;
     clear_screen();
+    // The terminal may still be in the line-drawing set, where letters are box glyphs.
+    set_line_drawing(false);
     append(too_small_notice(columns_, lines_, strings_.utf8));
     // The notice may have wrapped; cup puts the cursor back at its start.
     line_ = column_ = -1;

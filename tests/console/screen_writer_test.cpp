@@ -318,5 +318,18 @@ TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {
     }
 }
 
+TEST(ScreenWriter, TheNoticeIsWrittenOutsideTheLineDrawingSet) {
+    // A reset that leaves the line-drawing set as it is.
+    const ScreenStrings strings = ansi_strings(false, true);
+    ModelTerminal terminal(80, 25, true);
+    ScreenWriter writer(strings, [&](std::string_view bytes) { terminal.feed(bytes); });
+    CellGrid grid;
+    put_text(grid, 1, 1, "\xC4");
+    writer.update(grid, 80, 25);
+    terminal.resize(60, 20);
+    writer.update(grid, 60, 20);
+    EXPECT_EQ(screen_mismatch(terminal, grid, strings), "");
+}
+
 }  // namespace
 }  // namespace console
