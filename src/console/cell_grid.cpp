@@ -71,7 +71,8 @@ void CellGrid::scroll_up() {
 
 std::string CellGrid::row_text(int row) const {
     std::string out;
-    out.reserve(kColumns * 3);
+    // Three bytes of UTF-8 at most to a glyph.
+    out.reserve(std::size_t{kColumns} * 3);
     for (int column = 1; column <= kColumns; ++column) {
         cp437::append_utf8(out, cp437::to_unicode(at(column, row).code));
     }

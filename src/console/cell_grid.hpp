@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@ namespace console {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
+inline constexpr std::size_t kCells = std::size_t{kColumns} * kRows;
+
+/// Where the cell on `line` in `column` (both from 0) stands among the screen's cells, which
+/// go row by row.
+constexpr std::size_t cell_index(int line, int column) {
+    return static_cast<std::size_t>(line) * kColumns + static_cast<std::size_t>(column);
+}
 
 /// One screen cell: a code page 437 code in its colours.
 struct Cell {
@@ -64,11 +72,11 @@ class CellGrid {
 
   private:
     static constexpr std::size_t index(int column, int row) {
-        return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+        return cell_index(row - 1, column - 1);
     }
     void scroll_up();
 
-    std::array<Cell, kColumns * kRows> cells_{};
+    std::array<Cell, kCells> cells_{};
     int column_ = 1;
     int row_ = 1;
     std::uint8_t fg_ = 7;

@@ -99,9 +99,8 @@ bool ScreenWriter::fits_state(const Cell& cell) const {
     return glyph.blank || bold_ == bold_for(cell.bg);
 }
 
-bool ScreenWriter::can_rewrite(int index) const {
-    const auto i = static_cast<std::size_t>(index);
-    return looks_same(shown_[i], want_[i]) && fits_state(want_[i]);
+bool ScreenWriter::can_rewrite(std::size_t index) const {
+    return looks_same(shown_[index], want_[index]) && fits_state(want_[index]);
 }
 
 void ScreenWriter::append(std::string_view bytes) {
@@ -138,7 +137,7 @@ int ScreenWriter::erasable_from(int line) const {
     if (strings_.colour && (!strings_.erase_in_background || columns_ != kColumns)) {
         return kColumns;
     }
-    const Cell* row_cells = &want_[static_cast<std::size_t>(line * kColumns)];
+    const Cell* row_cells = &want_[cell_index(line, 0)];
     const std::uint8_t background = row_cells[kColumns - 1].bg;
     int from = kColumns;
     // An erased cell shows the ordinary blank, not the no-break space.
@@ -195,14 +194,14 @@ std::size_t ScreenWriter::cup_cost(int line, int column) const {
         if (line == 0 && column == 0) return 3;
         return 3 + digits(line + 1) + (column == 0 ? 0 : 1 + digits(column + 1));
     }
-    const std::size_t index = static_cast<std::size_t>(line * kColumns + column);
+    const std::size_t index = cell_index(line, column);
     if (index >= strings_.cursor_to.size() || strings_.cursor_to[index].empty()) return kNoWay;
     return strings_.cursor_to[index].size();
 }
 
 void ScreenWriter::append_cup(int line, int column) {
     if (!strings_.ansi_cup) {
-        append(strings_.cursor_to[static_cast<std::size_t>(line * kColumns + column)]);
+        append(strings_.cursor_to[cell_index(line, column)]);
         return;
     }
     append("\x1b[");
@@ -238,11 +237,11 @@ std::size_t ScreenWriter::rewrite_cost(int line, int from, int to) const {
     // later pass draws.
     std::size_t cost = 0;
     for (int c = from; c < to && cost != kNoWay; ++c) {
-        const int index = line * kColumns + c;
-        if (placeholder_[static_cast<std::size_t>(index)]) {
+        const std::size_t index = cell_index(line, c);
+        if (placeholder_[index]) {
             cost += 1;
         } else if (can_rewrite(index)) {
-            cost += glyphs_[want_[static_cast<std::size_t>(index)].code].length;
+            cost += glyphs_[want_[index].code].length;
         } else {
             cost = kNoWay;
         }
@@ -281,7 +280,7 @@ void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
     if (from == to) return;
     if (rewrite) {
         for (int c = from; c < to; ++c) {
-            const auto index = static_cast<std::size_t>(line * kColumns + c);
+            const auto index = cell_index(line, c);
             if (placeholder_[index]) {
                 append(" ");
                 shown_[index] = kUnknownCell;
@@ -399,7 +398,7 @@ bool ScreenWriter::in_column(std::size_t index) const {
                glyphs_[next.code].line == glyphs_[cell.code].line &&
                glyphs_[next.code].reversed == glyphs_[cell.code].reversed;
     };
-    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    const auto all = shown_cells();
     int length = 1;
     for (std::size_t up = index; up >= kColumns && same(up - kColumns); up -= kColumns) ++length;
     for (std::size_t down = index + kColumns; down < all && same(down); down += kColumns) {
@@ -411,7 +410,7 @@ bool ScreenWriter::in_column(std::size_t index) const {
 int ScreenWriter::deferred_run(int line, int column) const {
     // Only colours are worth it: leaving bold or reverse takes a reset anyway.
     if (!strings_.colour || fg_ < 0 || bg_ < 0 || bold_ || reversed_ || acs_ == 1) return 0;
-    const std::size_t base = static_cast<std::size_t>(line * kColumns);
+    const std::size_t base = cell_index(line, 0);
     const Cell& first = want_[base + static_cast<std::size_t>(column)];
     if (fits_state(first)) return 0;
     const auto same_colours = [&](const Cell& cell) {
@@ -430,7 +429,7 @@ int ScreenWriter::deferred_run(int line, int column) const {
     if (end == column || end - column > kMostDeferred) return 0;
     // Drawn in place, the run would need the present colours back for the next change, if
     // that change is in them.
-    const std::size_t all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    const std::size_t all = shown_cells();
     std::size_t next = base + static_cast<std::size_t>(end);
     while (next < all && !changed_[next]) ++next;
     if (next == all || !fits_state(want_[next])) return 0;
@@ -444,7 +443,7 @@ int ScreenWriter::deferred_run(int line, int column) const {
 }
 
 void ScreenWriter::draw_line(int line) {
-    const std::size_t base = static_cast<std::size_t>(line * kColumns);
+    const std::size_t base = cell_index(line, 0);
     // From `erasable` on the line holds only blanks in one background; how many of them, from
     // each column on, look different now.
     const int erasable = erasable_from(line);
@@ -543,7 +542,7 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
     lines_shown_ = std::min(lines_, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
         const int row = row_on_line(fold, line, left_out);
-        const auto base = static_cast<std::size_t>(line * kColumns);
+        const auto base = cell_index(line, 0);
         for (int column = 0; column < kColumns; ++column) {
             const auto index = base + static_cast<std::size_t>(column);
             // A line that shows no row is left as it is.
@@ -551,7 +550,7 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
         }
     }
     want_known_ = true;
-    const auto all = static_cast<std::size_t>(lines_shown_ * kColumns);
+    const auto all = shown_cells();
     for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
 }
 

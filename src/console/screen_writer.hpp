@@ -51,8 +51,8 @@ struct ScreenStrings {
     bool ansi_cup = false;
     bool ansi_cuf = false;
     bool ansi_hpa = false;
-    /// Without ansi_cup: cup of every line and column a grid cell can be on, [line * kColumns +
-    /// column]; empty where the terminal cannot place the cursor there.
+    /// Without ansi_cup: cup of every line and column a grid cell can be on, by cell_index;
+    /// empty where the terminal cannot place the cursor there.
     std::vector<std::string> cursor_to;
     /// Without ansi_cuf: cuf of n columns, [n] for n in 1..kColumns - 1; [0] unused.
     std::array<std::string, kColumns> right;
@@ -80,7 +80,9 @@ class ScreenWriter {
     bool bold_for(std::uint8_t background) const;
     bool looks_same(const Cell& shown, const Cell& want) const;
     bool fits_state(const Cell& cell) const;
-    bool can_rewrite(int index) const;
+    bool can_rewrite(std::size_t index) const;
+    /// How many cells the lines shown hold.
+    std::size_t shown_cells() const { return cell_index(lines_shown_, 0); }
     int erasable_from(int line) const;
     bool alone(std::size_t index) const;
     bool in_column(std::size_t index) const;
@@ -125,20 +127,20 @@ class ScreenWriter {
     GlyphTable glyphs_;
 
     // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
-    std::array<Cell, kColumns * kRows> shown_{};
+    std::array<Cell, kCells> shown_{};
     // What this update makes each terminal line show, and whether the cells are known (they
     // are not while the too-small notice stands).
-    std::array<Cell, kColumns * kRows> want_{};
+    std::array<Cell, kCells> want_{};
     bool want_known_ = false;
     // Cells drawn in a later pass in their own colours, so that the first pass need not switch
-    // colours there and back; by line * kColumns + column, in screen order.
-    std::array<std::uint16_t, kColumns * kRows> deferred_;
+    // colours there and back; by cell_index, in screen order.
+    std::array<std::uint16_t, kCells> deferred_;
     std::size_t deferred_count_ = 0;
     // Cells whose content does not matter until the later pass draws them: any byte that moves
     // the cursor over them will do.
-    std::array<bool, kColumns * kRows> placeholder_{};
+    std::array<bool, kCells> placeholder_{};
     // The cells that looked different when this update began.
-    std::array<bool, kColumns * kRows> changed_{};
+    std::array<bool, kCells> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
     int lines_shown_ = 0;
@@ -155,7 +157,7 @@ class ScreenWriter {
     int acs_ = -1;  // 0 off, 1 on
 
     // Left uninitialised: only the pages an update fills are ever touched.
-    std::array<char, 64 * 1024> buffer_;
+    std::array<char, std::size_t{64} * 1024> buffer_;
     std::size_t used_ = 0;
 };
 

@@ -207,11 +207,10 @@ void take_moves(ScreenStrings& s) {
     s.ansi_cuf = is("cuf", "\x1b[%p1%dC");
     s.ansi_hpa = is("hpa", "\x1b[%i%p1%dG");
     if (!s.ansi_cup) {
-        s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
+        s.cursor_to.resize(kCells);
         for (int line = 0; line < kRows; ++line) {
             for (int column = 0; column < kColumns; ++column) {
-                s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
-                    cursor_move(line, column);
+                s.cursor_to[cell_index(line, column)] = cursor_move(line, column);
             }
         }
     }

@@ -87,7 +87,7 @@ constexpr PagePlace page_place(std::int32_t address) {
 
 /// File address of the cursor's byte.
 inline std::int64_t cursor_address(const Editor& e) {
-    return page_base(e) + e.cursor_row * kRowBytes + e.cursor_col;
+    return page_base(e) + std::int64_t{e.cursor_row} * kRowBytes + e.cursor_col;
 }
 
 }  // namespace morvant

@@ -55,7 +55,7 @@ void type_hex_digit(Editor& e, int digit) {
     auto& flag = e.present[e.cursor_row][e.cursor_col];
     e.changed = 1;
     // An absent cell starts from 0, so the pair shown and the stored byte agree.
-    e.edit_value = flag != 0 ? cell : 0;
+    e.edit_value = flag != 0 ? std::int16_t{cell} : std::int16_t{0};
     if (e.key_code >= 'a' && e.key_code <= 'f')
         e.key_code = static_cast<std::uint8_t>(e.key_code - 32);
     e.console.draw_glyph(e.key_code);

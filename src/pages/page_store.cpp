@@ -35,16 +35,16 @@ void move_page(Editor& e, int delta) {
 }
 
 void load_page(Editor& e) {
-    constexpr std::size_t kCells = kBufferRows * kRowBytes;
+    constexpr std::size_t kBufferCells = std::size_t{kBufferRows} * kRowBytes;
     const std::int64_t base = page_base(e);
     const std::size_t wanted =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(kAddressLimit - base, 0, kCells));
-    std::array<std::uint8_t, kCells> bytes{};
+        static_cast<std::size_t>(std::clamp<std::int64_t>(kAddressLimit - base, 0, kBufferCells));
+    std::array<std::uint8_t, kBufferCells> bytes{};
     ssize_t got = wanted > 0 ? e.file_handle.read_at(base, bytes.data(), wanted) : 0;
     // A failed read counts as the end of the file: nothing of it is shown or saved back.
     if (got < 0) got = 0;
     const auto count = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i < kCells; ++i) {
+    for (std::size_t i = 0; i < kBufferCells; ++i) {
         const std::size_t r = i / kRowBytes;
         const std::size_t k = i % kRowBytes;
         // An absent cell holds 0, so nothing of another page or file shows through it.

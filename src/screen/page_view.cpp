@@ -80,7 +80,7 @@ void draw_page(Editor& e) {
                 c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
-        const std::int64_t row_address = base + kRowBytes * r;
+        const std::int64_t row_address = base + std::int64_t{kRowBytes} * r;
         c.set_text_colour(colour::kBlack);
         c.set_background(colour::kLightGrey);
         if (row_address < kWideLabelFrom) {
