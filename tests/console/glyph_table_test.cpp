@@ -13,7 +13,7 @@ namespace {
 std::array<char, 128> frame_letters() {
     std::array<char, 128> letters{};
     for (const char letter : std::string("lkmjtuvwqxn")) {
-        letters[static_cast<std::size_t>(letter)] = letter;
+        letters[static_cast<unsigned char>(letter)] = letter;
     }
     return letters;
 }

@@ -61,6 +61,9 @@ std::string system_entry(const std::string& type) {
 
 const char* curses_string(const char* name) {
     const char* value = tigetstr(name);
+    // curses gives (char *) -1 for a name that is no string capability, which only a cast
+    // can name.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 

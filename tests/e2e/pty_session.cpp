@@ -85,6 +85,7 @@ void write_all(int fd, const void* data, std::size_t size) {
 
 std::vector<char*> c_strings(std::vector<std::string>& words) {
     std::vector<char*> out;
+    out.reserve(words.size() + 1);
     for (std::string& w : words) out.push_back(w.data());
     out.push_back(nullptr);
     return out;
@@ -347,7 +348,10 @@ PtySession::PtySession(PtyOptions options)
         if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
         send(reply);
     });
+    await_start();
+}
 
+void PtySession::await_start() {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (event_bytes_.size() < sizeof(pid_t) && events_fd_ >= 0 && Clock::now() < deadline) {
         pump(20);

@@ -201,6 +201,8 @@ class PtySession {
     const std::string& stdout_text() const { return stdout_; }
 
   private:
+    // Waits for the parent process to report the program's pid; throws when it does not.
+    void await_start();
     // Reads whatever is ready on any of the session's descriptors within `timeout_ms`;
     // gives whether terminal output arrived.
     bool pump(int timeout_ms);

@@ -15,6 +15,9 @@ namespace {
 // The string capability `name` of the loaded entry, or empty when the entry lacks it.
 std::string capability(const char* name) {
     const char* value = tigetstr(name);
+    // curses gives (char *) -1 for a name that is no string capability, which only a cast
+    // can name.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     return value;
 }

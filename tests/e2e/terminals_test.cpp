@@ -102,8 +102,8 @@ TEST_P(Terminal, EveryCommandKeyInItsOwnSequences) {
     auto address = [](const std::string& a) {
         return [a](const PtySession& p) { return p.text(9, 21, 10) == padded(a, 10); };
     };
-    auto both = [](std::function<bool(const PtySession&)> x,
-                   std::function<bool(const PtySession&)> y) {
+    auto both = [](const std::function<bool(const PtySession&)>& x,
+                   const std::function<bool(const PtySession&)>& y) {
         return [x, y](const PtySession& p) { return x(p) && y(p); };
     };
     const std::vector<Step> steps = {

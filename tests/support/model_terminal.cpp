@@ -38,12 +38,12 @@ ScreenStrings ansi_strings(bool utf8, bool colour) {
     s.margins_off = "\x1b[?7l";
     s.margins_on = "\x1b[?7h";
     for (char letter : std::string("lkmjtuvwqxn")) {
-        s.line_drawing[static_cast<std::size_t>(letter)] = letter;
+        s.line_drawing[static_cast<unsigned char>(letter)] = letter;
     }
-    s.cursor_to.resize(static_cast<std::size_t>(kColumns * kRows));
+    s.cursor_to.resize(console::kCells);
     for (int line = 0; line < kRows; ++line) {
         for (int column = 0; column < kColumns; ++column) {
-            s.cursor_to[static_cast<std::size_t>(line * kColumns + column)] =
+            s.cursor_to[console::cell_index(line, column)] =
                 "\x1b[" + std::to_string(line + 1) + ";" + std::to_string(column + 1) + "H";
         }
     }
@@ -72,7 +72,7 @@ ModelTerminal::ModelTerminal(int columns, int lines, bool eat_newline)
     : columns_(columns),
       lines_(lines),
       eat_newline_(eat_newline),
-      cells_(static_cast<std::size_t>(columns * lines)) {}
+      cells_(cell_count(columns, lines)) {}
 
 void ModelTerminal::feed(std::string_view bytes) {
     unread_ += bytes;
@@ -89,7 +89,7 @@ void ModelTerminal::feed(std::string_view bytes) {
 void ModelTerminal::resize(int columns, int lines) {
     columns_ = columns;
     lines_ = lines;
-    cells_.assign(static_cast<std::size_t>(columns * lines), Cell{"~", 1, 2, true, true});
+    cells_.assign(cell_count(columns, lines), Cell{"~", 1, 2, true, true});
     x_ = std::min(x_, columns - 1);
     y_ = std::min(y_, lines - 1);
     pending_ = false;
@@ -208,7 +208,7 @@ void ModelTerminal::act(char final, const std::vector<int>& params) {
             break;
         case 'K':
             for (int x = x_; x < columns_; ++x) {
-                cells_[static_cast<std::size_t>(y_ * columns_ + x)] = Cell{" ", fg_, bg_};
+                cells_[index(x, y_)] = Cell{" ", fg_, bg_};
             }
             break;
         default:
@@ -240,7 +240,7 @@ void ModelTerminal::line_feed() {
     }
     ++scrolls_;
     cells_.erase(cells_.begin(), cells_.begin() + columns_);
-    cells_.resize(static_cast<std::size_t>(columns_ * lines_));
+    cells_.resize(cell_count(columns_, lines_));
 }
 
 void ModelTerminal::print(std::string glyph) {
@@ -249,7 +249,7 @@ void ModelTerminal::print(std::string glyph) {
         line_feed();
     }
     if (acs_) glyph = "acs:" + glyph;
-    cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = Cell{glyph, fg_, bg_, bold_, reversed_};
+    cells_[index(x_, y_)] = Cell{glyph, fg_, bg_, bold_, reversed_};
     if (x_ + 1 < columns_) {
         ++x_;
     } else if (margins_ && eat_newline_) {
@@ -336,7 +336,7 @@ std::string notice_mismatch(const ModelTerminal& terminal, bool utf8) {
         cp437::decode_utf8(notice.data(), notice.size(), pos);
         glyphs.push_back(notice.substr(start, pos - start));
     }
-    if (glyphs.size() >= static_cast<std::size_t>(terminal.columns() * terminal.lines())) return "";
+    if (glyphs.size() >= ModelTerminal::cell_count(terminal.columns(), terminal.lines())) return "";
     for (std::size_t k = 0; k < glyphs.size(); ++k) {
         const int x = static_cast<int>(k) % terminal.columns();
         const int y = static_cast<int>(k) / terminal.columns();

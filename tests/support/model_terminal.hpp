@@ -44,9 +44,7 @@ class ModelTerminal {
     /// too where `line_drawing`.
     void scribble(std::uint8_t seed, bool line_drawing);
 
-    const Cell& at(int x, int y) const {
-        return cells_[static_cast<std::size_t>(y * columns_ + x)];
-    }
+    const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
     int columns() const { return columns_; }
     int lines() const { return lines_; }
     int x() const { return x_; }
@@ -56,7 +54,16 @@ class ModelTerminal {
     /// The first bytes it did not understand, or an empty text.
     const std::string& problem() const { return problem_; }
 
+    /// The cells of a terminal of `columns` x `lines`.
+    static std::size_t cell_count(int columns, int lines) {
+        return static_cast<std::size_t>(columns) * static_cast<std::size_t>(lines);
+    }
+
   private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(x);
+    }
     /// Takes the item at `i` of `bytes`; gives where the next begins, or `i` when the item is
     /// cut off.
     std::size_t take(std::string_view bytes, std::size_t i);
