@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace console {
 namespace {
 
@@ -22,21 +24,22 @@ TEST(ScreenFold, FoldFollowsTheTerminalSize) {
 }
 
 TEST(ScreenFold, TwentyFourLinesShowEveryRowButTheOneLeftOut) {
-    for (int line = 0; line < 23; ++line) {
-        EXPECT_EQ(row_on_line(Fold::kFolded, line, 24), line + 1);
-        EXPECT_EQ(row_on_line(Fold::kFolded, line, 25), line + 1);
+    // Every row but the one left out, in order, on the 24 lines, and each found on its line.
+    for (const int left_out : {24, 25, 10, 1}) {
+        std::vector<int> rows;
+        for (int line = 0; line < 24; ++line) {
+            const int row = row_on_line(Fold::kFolded, line, left_out);
+            rows.push_back(row);
+            EXPECT_EQ(line_of_row(Fold::kFolded, row, left_out), line) << left_out;
+        }
+        std::vector<int> expected;
+        for (int row = 1; row <= 25; ++row) {
+            if (row != left_out) expected.push_back(row);
+        }
+        EXPECT_EQ(rows, expected) << left_out;
+        EXPECT_EQ(line_of_row(Fold::kFolded, left_out, left_out), -1) << left_out;
+        EXPECT_EQ(row_on_line(Fold::kFolded, 24, left_out), 0) << left_out;
     }
-    EXPECT_EQ(row_on_line(Fold::kFolded, 23, 24), 25);
-    EXPECT_EQ(row_on_line(Fold::kFolded, 23, 25), 24);
-    EXPECT_EQ(row_on_line(Fold::kFolded, 24, 25), 0);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 25, 24), 23);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 24, 24), -1);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 24, 25), 23);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 25, 25), -1);
-    // A row further up: the rows below it move up one line.
-    EXPECT_EQ(row_on_line(Fold::kFolded, 9, 10), 11);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 11, 10), 9);
-    EXPECT_EQ(line_of_row(Fold::kFolded, 9, 10), 8);
     EXPECT_EQ(line_of_row(Fold::kWhole, 25, 25), 24);
     EXPECT_EQ(row_on_line(Fold::kWhole, 25, 24), 0);  // lines below the screen show nothing
 }

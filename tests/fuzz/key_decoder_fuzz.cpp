@@ -14,10 +14,12 @@
 
 #include "console/backend.hpp"
 #include "console/key_decoder.hpp"
+#include "fuzz_input.hpp"
 
 namespace {
 
 using console::KeyDecoder;
+using fuzz::Input;
 namespace scan = console::scan;
 
 constexpr int ext(int scan_code) {
@@ -51,19 +53,6 @@ bool well_formed(int key) {
     std::fprintf(stderr, "key decoder: %s (key %#x)\n", what, static_cast<unsigned>(key));
     std::abort();
 }
-
-// Reads the fuzz input a byte at a time; past its end every byte is 0.
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
 
 // The decoder with the key reader's habits around it: bytes fed as they come, the keys taken
 // after every read, the Escape timeout seen to when a read comes later than it.

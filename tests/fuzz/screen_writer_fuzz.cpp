@@ -14,6 +14,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/screen_writer.hpp"
+#include "fuzz_input.hpp"
 #include "support/model_terminal.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ using console::CellGrid;
 using console::kColumns;
 using console::kRows;
 using console::ScreenStrings;
+using fuzz::Input;
 using morvant::testing::ModelTerminal;
 
 struct Size {
@@ -40,19 +42,6 @@ constexpr std::array<Size, 10> kSizes = {{{80, 25},
                                           {40, 10},
                                           {1, 1},
                                           {200, 60}}};
-
-// Reads the fuzz input a byte at a time; past its end every byte is 0.
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
 
 // The terminal the bytes are for, from five bits: xterm-256color's strings or a plain ANSI
 // terminal's (with cup and cuf as tables), UTF-8 or the narrow glyphs, colours or none, the

@@ -16,15 +16,25 @@ using console::kColumns;
 using console::kRows;
 using console::ScreenStrings;
 
+namespace {
+
+// SGR of each PC colour as the text colour and as the background: ESC [ `text` n m and
+// ESC [ `background` n m, n the terminal's number for the colour.
+void set_colours(ScreenStrings& s, const char* text, const char* background, int (*number)(int)) {
+    for (int pc = 0; pc < 8; ++pc) {
+        const auto i = static_cast<std::size_t>(pc);
+        s.text_colour[i] = std::string("\x1b[") + text + std::to_string(number(pc)) + "m";
+        s.background[i] = std::string("\x1b[") + background + std::to_string(number(pc)) + "m";
+    }
+}
+
+}  // namespace
+
 ScreenStrings ansi_strings(bool utf8, bool colour) {
     ScreenStrings s;
     s.utf8 = utf8;
     s.colour = colour;
-    for (int pc = 0; pc < 8 && colour; ++pc) {
-        const auto i = static_cast<std::size_t>(pc);
-        s.text_colour[i] = "\x1b[3" + std::to_string(console::ansi_colour(pc)) + "m";
-        s.background[i] = "\x1b[4" + std::to_string(console::ansi_colour(pc)) + "m";
-    }
+    if (colour) set_colours(s, "3", "4", console::ansi_colour);
     s.reset = "\x1b[m";
     s.reverse = "\x1b[7m";
     s.bold = "\x1b[1m";
@@ -55,11 +65,7 @@ ScreenStrings ansi_strings(bool utf8, bool colour) {
 
 ScreenStrings xterm_strings() {
     ScreenStrings s = ansi_strings(true, true);
-    for (int pc = 0; pc < 8; ++pc) {
-        const auto i = static_cast<std::size_t>(pc);
-        s.text_colour[i] = "\x1b[38;5;" + std::to_string(console::xterm256_colour(pc)) + "m";
-        s.background[i] = "\x1b[48;5;" + std::to_string(console::xterm256_colour(pc)) + "m";
-    }
+    set_colours(s, "38;5;", "48;5;", console::xterm256_colour);
     s.left = "\b";
     s.right_one = "\x1b[C";
     s.ansi_cup = s.ansi_cuf = s.ansi_hpa = true;
