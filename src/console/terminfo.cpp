@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -478,13 +479,17 @@ class Machine {
         return p + 1;
     }
 
-    // %{nn}: a decimal constant, perhaps negative.
+    // %{nn}: a decimal constant, perhaps negative; one too large for an int (only a broken or
+    // hostile entry has one) stops at the largest.
     const char* constant(const char* p) {
         int value = 0;
         const char* q = p + 1;
         const bool negative = *q == '-';
         if (negative) ++q;
-        while (*q >= '0' && *q <= '9') value = value * 10 + (*q++ - '0');
+        for (; *q >= '0' && *q <= '9'; ++q) {
+            const int digit = *q - '0';
+            value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
+        }
         push(negative ? -value : value);
         return *q == '}' ? q : q - 1;
     }

@@ -181,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         TparmCase{"ZeroCharacterIsOctal200", "%p1%c", {0}, "\200"},
         // Without %p the parameters come off the stack in order, as in termcap strings.
         TparmCase{"TermcapOrder", "\x1b[%d;%dH", {3, 4}, "\x1b[3;4H"},
-        TparmCase{"PercentSign", "100%%", {}, "100%"}),
+        TparmCase{"PercentSign", "100%%", {}, "100%"},
+        // A broken entry's constant beyond an int stops at the largest one.
+        TparmCase{"ConstantBeyondAnInt",
+                  "%{99999999999}%d %{-99999999999}%d",
+                  {},
+                  "2147483647 -2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sets or unsets an environment variable for the length of a test.
