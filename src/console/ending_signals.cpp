@@ -111,6 +111,10 @@ void write_error(std::string_view text) {
 int finish(int status) {
     const int signal = g_pending;
     if (signal == 0) return status;
+    end_by(signal);
+}
+
+void end_by(int signal) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigaction(signal, &default_action, nullptr);
@@ -118,7 +122,8 @@ int finish(int status) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
-    // The signal was held for the way out; let it through now, and it ends the process.
+    // The signal may be held (for the way out, or while its handler runs); let it through now,
+    // and it ends the process.
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     _exit(128 + signal);
 }

@@ -36,4 +36,8 @@ void write_error(std::string_view text);
 /// signal; gives `status` back when none is pending.
 int finish(int status);
 
+/// Ends the process by `signal` at its default action, unblocked, so the shell (or a debugger,
+/// or a core dump) sees the signal as it was. Safe in a signal handler.
+[[noreturn]] void end_by(int signal);
+
 }  // namespace console::ending_signals

@@ -71,15 +71,7 @@ void on_crash(int signal) {
 
     // Ended by the same signal at its default action, so the shell, a debugger or a core dump
     // sees the crash as it was.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(signal, &default_action, nullptr);
-    raise(signal);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    _exit(128 + signal);
+    ending_signals::end_by(signal);
 }
 
 void on_wake(int signal) {

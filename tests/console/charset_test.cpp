@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/environment.hpp"
+
 namespace console {
 namespace {
 
@@ -44,31 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         return "n" + name;
     });
 
-// Sets or unsets an environment variable for the length of a test.
-class Variable {
-  public:
-    Variable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~Variable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using morvant::testing::Variable;
 
 struct EnvironmentCase {
     const char* name;

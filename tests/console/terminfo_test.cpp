@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.hpp"
 #include "support/temp_files.hpp"
 
 #define NCURSES_NOMACROS 1
@@ -189,31 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2147483647 -2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sets or unsets an environment variable for the length of a test.
-class Variable {
-  public:
-    Variable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~Variable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using morvant::testing::Variable;
 
 // Writes the compiled entry `content` as type `type` into database `folder`, in the letter
 // layout (m/morvant-test) or the hexadecimal one (6d/morvant-test).

@@ -76,12 +76,7 @@ TEST(TypedDuringABeep, EscapeAndADigitTypedApartAreTwoKeys) {
     EXPECT_EQ(s.screen().bells(), 2) << "g and Escape refused";
     EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef") << "nothing saved";
 
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef");
 }
 

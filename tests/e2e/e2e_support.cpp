@@ -283,4 +283,13 @@ void expect_f10_leaves(PtySession& s, const KeyMap& keys) {
     EXPECT_TRUE(status->exited_with(0)) << status->describe();
 }
 
+void expect_f10_asks_then_leaves(PtySession& s, const KeyMap& keys) {
+    s.send(keys.f[10]);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << "F10 asks\n" << s.dump();
+    s.send("n\r");
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+}
+
 }  // namespace e2e

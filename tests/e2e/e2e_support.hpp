@@ -42,6 +42,10 @@ bool wait_started(PtySession& s);
 /// Sends F10 as `keys` spell it and expects the editor to leave with status 0.
 void expect_f10_leaves(PtySession& s, const KeyMap& keys);
 
+/// With unsaved edits: sends F10, expects the save prompt, answers n and expects the editor to
+/// leave with status 0, writing nothing.
+void expect_f10_asks_then_leaves(PtySession& s, const KeyMap& keys);
+
 /// A colour of the PC text screen, or kAnyColour where the cell's colour is not looked at.
 inline constexpr int kAnyColour = -1;
 

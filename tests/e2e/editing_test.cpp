@@ -85,12 +85,7 @@ TEST(Edit, HexEchoAndStatusFollowTheCursor) {
     EXPECT_EQ(s.text(64, 3, 2), "Ob");
     EXPECT_EQ(s.text(9, 21, 10), "1         ");
     EXPECT_EQ(s.text(9, 22, 10), "98        ");
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef");
 }
 
@@ -153,12 +148,7 @@ TEST_P(SavePrompt, AnswerDecidesSaveAndAction) {
     EXPECT_EQ(s.text(6, 3, 7), "0000000");
     EXPECT_EQ(s.text(15, 3, 2), "41");
     EXPECT_TRUE(s.wait_until([&] { return s.cursor() == std::make_pair(18, 3); })) << s.dump();
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << "asks again\n" << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), content);
 }
 

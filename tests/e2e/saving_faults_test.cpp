@@ -53,16 +53,6 @@ void expect_failed_save(PtySession& s) {
         << s.dump();
 }
 
-// The edits are still unsaved, so F10 asks; n leaves with status 0 and writes nothing.
-void expect_f10_asks_then_leave(PtySession& s) {
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << "F10 asks\n" << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
-}
-
 TEST(FailedSave, CrossingTheFileSizeLimitBeepsAndKeepsTheEdit) {
     TempDir dir;
     const std::string content = pattern_bytes(1024);
@@ -76,7 +66,7 @@ TEST(FailedSave, CrossingTheFileSizeLimitBeepsAndKeepsTheEdit) {
     expect_failed_save(s);
     EXPECT_EQ(read_file(dir.file("data.bin")), content);
     EXPECT_EQ(s.text(15, 3, 2), "41") << "the edit is still shown";
-    expect_f10_asks_then_leave(s);
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), content);
 }
 
@@ -101,7 +91,7 @@ TEST(FailedSave, SizeLimitBetweenTwoRunsLeavesTheFileAsItWas) {
     ASSERT_TRUE(s.wait_until([&] { return s.text(64 + 8, 14 + 3, 4) == "abcd"; })) << s.dump();
     expect_failed_save(s);
     EXPECT_EQ(read_file(dir.file("data.bin")), content) << "byte for byte, and its length";
-    expect_f10_asks_then_leave(s);
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), content);
 }
 
@@ -216,7 +206,7 @@ TEST(FailedSave, AFullFileSystemUnderTheLookAheadRowLeavesTheFileAsItWas) {
     ASSERT_TRUE(s.wait_until([&] { return s.text(60, 18, 2) == "34"; })) << s.dump();
     expect_failed_save(s);
     EXPECT_EQ(read_file(path), content) << "byte for byte, and its length";
-    expect_f10_asks_then_leave(s);
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(path), content);
 }
 

@@ -40,12 +40,7 @@ TEST(ScreenSize, OneRowShortShowsKeyBarOrPromptOnTheLastLine) {
     ASSERT_TRUE(s.wait_for_text(24, "F10-exit")) << "the key bar is back\n" << s.dump();
     EXPECT_EQ(s.text(15, 3, 2), "41");
 
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
 }
 

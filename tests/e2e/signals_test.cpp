@@ -141,12 +141,7 @@ TEST(Signal, IgnoredWhenTheEditorStartsStaysIgnored) {
     s.send("4");
     ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
     EXPECT_TRUE(s.alt_screen());
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), kContent);
 }
 
@@ -173,12 +168,7 @@ TEST(JobControl, StopRestoresTheTerminalAndContinueRedraws) {
     EXPECT_EQ(s.cursor(), cursor);
 
     // Still the same editor: the unsaved edit is asked about.
-    s.send(keys().f[10]);
-    ASSERT_TRUE(s.wait_for_text(24, "Save changes? (y/n/E):")) << s.dump();
-    s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_f10_asks_then_leaves(s, keys());
     EXPECT_EQ(read_file(dir.file("data.bin")), kSaved);
 }
 
