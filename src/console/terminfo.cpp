@@ -555,11 +555,12 @@ class Machine {
 
     // %[[:]flags][width[.precision]][doxXs]
     const char* format_number(const char* p, std::string& out) {
-        char spec[24] = "%";
+        char conversion_text[24] = "%";
         std::size_t used = 1;
         if (*p == ':') ++p;
-        while ((*p == '-' || *p == '+' || *p == '#' || *p == ' ') && used < 8) spec[used++] = *p++;
-        while (((*p >= '0' && *p <= '9') || *p == '.') && used < 20) spec[used++] = *p++;
+        while ((*p == '-' || *p == '+' || *p == '#' || *p == ' ') && used < 8)
+            conversion_text[used++] = *p++;
+        while (((*p >= '0' && *p <= '9') || *p == '.') && used < 20) conversion_text[used++] = *p++;
         const char conversion = *p;
         if (conversion == 's') {
             pop();  // a number where a string belongs shows nothing
@@ -568,10 +569,10 @@ class Machine {
         if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X') {
             return p;
         }
-        spec[used++] = conversion;
-        spec[used] = '\0';
+        conversion_text[used++] = conversion;
+        conversion_text[used] = '\0';
         char text[64];
-        const int length = std::snprintf(text, sizeof text, spec, pop());
+        const int length = std::snprintf(text, sizeof text, conversion_text, pop());
         if (length > 0)
             out.append(text,
                        std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));

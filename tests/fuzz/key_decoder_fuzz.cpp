@@ -245,7 +245,7 @@ void fuzz_known(Input& in, bool utf8) {
     Reader reader(utf8);
     // Reads of the bytes that came together, or fewer: a read never joins bytes that came at
     // different times, as the key reader's reads never do. Their lengths and whether the
-    // reader's poll timed out before each come from the seed.
+    // reader's poll timed out before each come from the fuzzer's input.
     std::uint32_t random = seed * 2654435761u + 1;
     const auto next_random = [&random] {
         random ^= random << 13;
