@@ -6,7 +6,8 @@
 missing_packages() {
     local need package tool installed=""
     if command -v dpkg-query >/dev/null 2>&1; then
-        installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${@%%:*}" 2>/dev/null) "
+        # dpkg-query fails when any of them is not installed; what it printed still counts.
+        installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${@%%:*}" 2>/dev/null || true) "
     fi
     for need in "$@"; do
         package="${need%%:*}"
