@@ -97,7 +97,6 @@ struct TerminalBackend::State {
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
     std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
-    std::string modes_off;           // the user's own Alt key and cursor shape back
     ModeBytes modes;                 // the modes the editor keeps, and how to give them back
     int user_cursor = -1;            // the cursor shape the terminal said the user had; -1: unknown
     bool awaiting_answers = false;   // the questions asked on taking the screen are unanswered
@@ -123,7 +122,7 @@ struct TerminalBackend::State {
     void read_input();
     void see_input(short revents);
     void take_reply(std::string_view reply);
-    void update_modes_off();
+    std::string modes_off() const;
     void await_answers(int wait_ms);
 };
 
@@ -163,11 +162,10 @@ void TerminalBackend::State::give_back() {
     modes_set = entered = false;
 }
 
-void TerminalBackend::State::update_modes_off() {
-    modes_off = modes.leave;
-    if (modes.asks_cursor) {
-        modes_off += user_cursor >= 0 ? cursor_shape_bytes(user_cursor) : modes.cursor_reset;
-    }
+// The user's own Alt key and cursor shape back: the shape the terminal said, or its reset.
+std::string TerminalBackend::State::modes_off() const {
+    if (!modes.asks_cursor) return modes.leave;
+    return modes.leave + (user_cursor >= 0 ? cursor_shape_bytes(user_cursor) : modes.cursor_reset);
 }
 
 // An answer to the questions asked on taking the screen: the user's cursor shape, or the device
@@ -180,7 +178,6 @@ void TerminalBackend::State::take_reply(std::string_view reply) {
     const int shape = cursor_shape_in(reply);
     if (shape < 0) return;
     user_cursor = shape;
-    update_modes_off();
     update_restore_bytes();
 }
 
@@ -272,7 +269,6 @@ void TerminalBackend::State::start() {
                                             [this](std::string_view bytes) { write_out(bytes); });
     modes = editor_mode_bytes(type);
     enter_bytes = modes.ask + capability("smcup") + capability("enacs") + modes.enter;
-    update_modes_off();
     bell_bytes = capability("bel");
     take_size();
     update_restore_bytes();
@@ -313,7 +309,7 @@ void TerminalBackend::State::update_restore_bytes() {
         // No alternate screen: leave the cursor below the editor's screen.
         bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
     }
-    bytes += capability("cnorm") + modes_off;
+    bytes += capability("cnorm") + modes_off();
     restore_bytes = bytes;
     // Until the screen is taken a signal has only the modes to give back.
     signals::set_restore_bytes(entered ? restore_bytes : std::string_view());
