@@ -20,8 +20,7 @@ namespace {
 namespace scan = console::scan;
 
 void new_file_command(Editor& e) {
-    new_file(e);
-    if (e.entry_text[0] != 0) open_file(e);
+    if (new_file(e)) open_file(e);
 }
 
 void page_up(Editor& e) {

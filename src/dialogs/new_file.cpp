@@ -30,11 +30,11 @@ bool typed_name(const console::Text& typed, console::Text& name) {
 
 }  // namespace
 
-void new_file(Editor& e) {
+bool new_file(Editor& e) {
     // Emptied first: a kept edit returns at once, and the caller sees no name.
     e.entry_text.fill(0);
     const bool given_up = ask_save(e);
-    if (e.changed != 0) return;
+    if (e.changed != 0) return false;
     ask_word(e, layout::kNewFileTitleColumn, "NEW FILE", "name: ");
     console::Text name{};
     if (e.entry_text[0] != 0 && !typed_name(e.entry_text, name)) {
@@ -44,12 +44,15 @@ void new_file(Editor& e) {
     }
     if (e.entry_text[0] == 0) {
         // No switch, but the edits are given up all the same: the page shows the file again
-        // instead of edits that nothing would save or ask about.
+        // instead of edits that nothing would save or ask about. Drawing the page uses
+        // `entry_text` as work space, so what the user typed is decided before it.
         if (given_up) move_page(e, 0);
-        return;
+        e.entry_text.fill(0);
+        return false;
     }
     e.file_handle.close();
     e.file_name = name;
+    return true;
 }
 
 }  // namespace morvant

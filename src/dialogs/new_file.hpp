@@ -6,7 +6,8 @@
 namespace morvant {
 
 /// F9: asks to save, then asks for a new name; when one is given, closes the current file and
-/// takes the name (the caller then opens it). `entry_text` tells the caller which happened.
-void new_file(Editor& e);
+/// takes the name, and gives true: the caller then opens it. Gives false when nothing is to be
+/// opened (the edits were kept, or no name was typed); the current file then stays open.
+bool new_file(Editor& e);
 
 }  // namespace morvant

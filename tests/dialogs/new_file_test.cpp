@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/case_names.hpp"
 #include "support/session.hpp"
 
@@ -43,6 +45,29 @@ TEST(NewFileTest, F9WithAnEmptyNameChangesNothing) {
         EXPECT_TRUE(s.editor().file_handle.valid()) << keys;
         EXPECT_EQ(s.title(), " File `" + s.path() + "`;   Length:3") << keys;
         EXPECT_EQ(s.editor().changed, 0) << keys;
+    }
+}
+
+// After the answer n, an empty name reloads the page of the file that stays open and opens
+// nothing: the title keeps the length the file had when it was opened, also when the file has
+// grown or been deleted since.
+TEST(NewFileTest, F9GivenUpWithoutANameKeepsTheOpenFile) {
+    for (const bool deleted : {false, true}) {
+        Session s("A");
+        s.run("PgDn 3 F2 5");
+        ASSERT_EQ(s.file().size(), 257u) << "the save made the file grow";
+        if (deleted) {
+            ASSERT_EQ(std::remove(s.path().c_str()), 0);
+        }
+        s.run("F9 n Enter Esc");
+        const auto& e = s.editor();
+        EXPECT_EQ(s.title(), " File `" + s.path() + "`;   Length:1") << "deleted: " << deleted;
+        EXPECT_EQ(e.file_length, 1);
+        EXPECT_TRUE(e.file_handle.valid());
+        EXPECT_EQ(e.changed, 0);
+        EXPECT_EQ(e.page_buffer[0][0], 0x30) << "the page shows the file's byte, not the edit";
+        EXPECT_EQ(e.present[0][0], 1);
+        EXPECT_EQ(s.codes(15, 3, 2), "30");
     }
 }
 
