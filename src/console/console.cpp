@@ -130,15 +130,15 @@ void Console::read_word(Text& word) {
 }
 
 int Console::read_answer(int limit) {
-    // Only the first character counts; the rest is echoed and can be rubbed out.
+    // Only the first character counts; the rest is echoed and can be rubbed out. Only Enter
+    // ends the line: Escape is a character of it like any other, so no key typed after it can
+    // leak to the page.
     int first = 0;
     int length = 0;
     for (;;) {
         const int key = next_key();
         if (key & kExtended) continue;
-        if (ends_line(key) || key == kEscape) {
-            return length == 0 || key == kEscape ? '\n' : first;
-        }
+        if (ends_line(key)) return length == 0 ? '\n' : first;
         if (key == kBackspace) {
             if (length == 0) continue;
             --length;

@@ -57,7 +57,8 @@ class Console {
     /// empty word. The key that ends the word is consumed.
     void read_word(Text& word);
     /// Reads an answer line with echo from the cursor, at most `limit` characters of it, and
-    /// gives its first character, or '\n' for an empty line.
+    /// gives its first character, or '\n' for an empty line. Only Enter ends the line (Escape
+    /// is one of its characters); the Enter is consumed.
     int read_answer(int limit);
 
     void start_tone(int frequency);

@@ -114,9 +114,9 @@ TEST(ReadAnswerTest, FirstCharacterOfTheLine) {
         const char* keys;
         int answer;
     };
-    for (const Case& c :
-         {Case{"y Enter", 'y'}, Case{"Enter", '\n'}, Case{"\"no\" Enter", 'n'},
-          Case{"a Bksp E Enter", 'E'}, Case{"y Esc", '\n'}, Case{"F2 Up n Enter", 'n'}}) {
+    for (const Case& c : {Case{"y Enter", 'y'}, Case{"Enter", '\n'}, Case{"\"no\" Enter", 'n'},
+                          Case{"a Bksp E Enter", 'E'}, Case{"y Esc Enter", 'y'},
+                          Case{"Esc y Enter", 27}, Case{"F2 Up n Enter", 'n'}}) {
         ScriptedBackend backend;
         backend.add(c.keys);
         Console console(backend);

@@ -189,6 +189,57 @@ TEST(SwitchFile, F9OpensTheNamedFileAtTheSamePage) {
     EXPECT_EQ(read_file(dir.file("other.bin")), "second, longer file");
 }
 
+// F9 answered n, then no name: the page is loaded again from the file that stays open, and
+// that file is not opened anew (its title keeps the length it had when it was opened).
+TEST(SwitchFile, GivenUpWithoutANameKeepsTheOpenFile) {
+    TempDir dir;
+    dir.write("data.bin", "A");
+    PtySession s(editor_options(dir, "data.bin"));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send(keys().page_down + "3" + keys().f[2]);
+    ASSERT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")).size() == 257; }))
+        << s.dump();
+    s.send("5" + keys().f[9]);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << s.dump();
+    s.send("n\r");
+    ASSERT_TRUE(s.wait_for_text(20, "NEW FILE")) << s.dump();
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(46, 20, 8) == std::string(8, ' '); })) << s.dump();
+    // F5 comes after the F9 command has done all it does: once its number (of the two absent
+    // cells after the edit) shows, so would a new title.
+    s.send(keys().f[5]);
+    ASSERT_TRUE(s.wait_until([&] { return s.text(30, 20, 2) == "0 "; })) << s.dump();
+    EXPECT_EQ(s.row_text(1).substr(0, 29), " File `data.bin`;   Length:1 ");
+    EXPECT_EQ(s.text(15, 3, 2), "30") << "the page shows the file's byte again";
+    quit(s);
+    EXPECT_EQ(read_file(dir.file("data.bin")), std::string("A") + std::string(255, '\0') + "0");
+}
+
+// Escape at the save prompt is a character of the answer's line: the Enter after it ends the
+// line and reaches neither the page nor the cursor.
+TEST(SavePromptLine, EscapeThenEnterKeepsTheEdits) {
+    TempDir dir;
+    dir.write("data.bin", "ABCD");
+    PtySession s(editor_options(dir, "data.bin"));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send(keys().f[3] + "x");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(64, 3, 2) == "xB"; })) << s.dump();
+    s.send(keys().page_down);
+    ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << s.dump();
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(25, 24, 1) == "\u2190"; }))
+        << "Escape is echoed as its glyph\n"
+        << s.dump();
+    s.send("\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(3, 24, 22) == std::string(22, ' '); }))
+        << s.dump();
+    EXPECT_EQ(s.text(64, 3, 4), "xBCD") << "no 0D was typed into the page";
+    EXPECT_EQ(s.text(6, 3, 7), "0000000") << "the page did not move";
+    EXPECT_TRUE(s.wait_until([&] { return s.cursor() == std::make_pair(65, 3); })) << s.dump();
+    expect_f10_asks_then_leaves(s, keys());
+    EXPECT_EQ(read_file(dir.file("data.bin")), "ABCD");
+}
+
 TEST(Leave, F10RestoresTheTerminal) {
     TempDir dir;
     dir.write("data.bin", "abc");

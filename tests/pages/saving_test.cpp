@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"LowerE", "e Enter", false, false, 1},
                       PromptCase{"EmptyLine", "Enter", false, false, 1},
                       PromptCase{"Digit", "1 Enter", false, false, 1},
-                      PromptCase{"Escape", "Esc", false, false, 1},
+                      PromptCase{"Escape", "Esc Enter", false, false, 1},
+                      PromptCase{"EscapeBeforeYes", "Esc y Enter", false, false, 1},
+                      PromptCase{"EscapeAfterYes", "y Esc Enter", true, true, 0},
                       PromptCase{"FirstCharacterCounts", "\"yes\" Enter", true, true, 0},
                       PromptCase{"RestOfLineDropped", "\"nope\" Enter", true, false, 0},
                       PromptCase{"EditedAnswer", "x Bksp y Enter", true, true, 0}),
@@ -113,6 +115,22 @@ TEST(SavingTest, KeptEditsAskAgainOnTheNextMove) {
     EXPECT_EQ(s.file(), "AB");
     s.run("PgUp");
     EXPECT_EQ(s.editor().page_buffer[0][0], 'A') << "the edits are gone once a page is loaded";
+}
+
+// Escape does not end the answer line: the Enter after it ends the line, and no key of the
+// line reaches the page, where in character mode Enter would be the byte 0D.
+TEST(SavingTest, EscapeAtThePromptKeepsTheEditsAndTheCursor) {
+    Session s("ABCD");
+    s.run("F3 x PgDn Esc Enter");
+    const auto& e = s.editor();
+    EXPECT_EQ(e.bank_page, 0);
+    EXPECT_EQ(e.changed, 1);
+    EXPECT_EQ(e.cursor_col, 1) << "the cursor stays on the byte after the edit";
+    EXPECT_EQ(e.page_buffer[0][1], 'B') << "Enter did not reach the page";
+    EXPECT_EQ(s.file(), "ABCD");
+    s.run("F10 |");
+    EXPECT_EQ(s.backend().snapshots().back().codes(3, 24, 22), "Save changes? (y/n/E):")
+        << "F10 asks again";
 }
 
 // The writes and syncs a save makes, and what `changed` was while it made them.
