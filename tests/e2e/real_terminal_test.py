@@ -31,7 +31,7 @@ WAIT = 20.0  # seconds before a wait gives up: far beyond what any step takes
 XTERM_IGNORES = 1 << (signal.SIGTTOU - 1)
 
 # xdotool's names of the keys the cases type.
-F2, F3, F10 = "F2", "F3", "F10"
+F2, F3, F7, F10 = "F2", "F3", "F7", "F10"
 ALT_2, ALT_0 = "alt+2", "alt+0"
 
 CONTENT = b"morvant in xterm\x00\x01\x7f\xdb\xff"
@@ -43,9 +43,10 @@ def with_byte(at, value, content=CONTENT):
 
 # Each case: a name, the TERM the editor runs under, the user's metaSendsEscape setting (h on,
 # l off; xterm comes with it off) and, after a blank, the user's own cursor shape (DECSCUSR)
-# where the case sets one (- where it does not) and "trace" to run the editor under strace,
-# then steps of keys, each with the file content to wait for after it (None: the keys end the
-# editor), and the file at the end.
+# where the case sets one (- where it does not) and how the editor is run ("trace": under
+# strace; "ahead": a second late, the first step's keys typed meanwhile), then steps of keys,
+# each with the file content to wait for after it (None: nothing to wait for), and the file at
+# the end.
 CASES = [
     ("start-up, F10 leaves", "xterm", "l", [([F10], None)], CONTENT),
     (
@@ -95,6 +96,15 @@ CASES = [
     ("the user's steady underline comes back", "xterm", "l 4", [([F10], None)], CONTENT),
     # The terminal's answers are all in long before the user leaves: F10 waits for nothing.
     ("F10 leaves without a wait that times out", "xterm", "l - trace", [([F10], None)], CONTENT),
+    # xterm's answers, 35 bytes of them, arrive while the dialog typed ahead waits for its keys.
+    (
+        "F7 typed ahead of the first screen, then I 1234",
+        "xterm",
+        "l - ahead",
+        [([F7], None), (["I", "1", "2", "3", "4", "Return", F2], b"\xd2\x04" + CONTENT[2:]),
+         ([F10], None)],
+        b"\xd2\x04" + CONTENT[2:],
+    ),
 ]
 
 
@@ -292,8 +302,13 @@ def run_case(number, case, control, display, window, keep, term):
         keep.append(folder)
         raise Failure(f"{message} (the window as it was: {shot})")
 
+    words = meta.split()
     try:
         wait_for("the editor to start", lambda: file("started") is not None)
+        if "ahead" in words[2:]:
+            display.focus(window)
+            display.type(steps[0][0])
+            steps = steps[1:]
         wait_for("the editor's screen", lambda: key_bar_shown(display.screenshot(window)))
         for keys, content in steps:
             display.focus(window)
@@ -321,7 +336,6 @@ def run_case(number, case, control, display, window, keep, term):
         problems.append(f"metaSendsEscape {meta_after} after the editor, {meta_before} before")
     shape_before = shape_value(file("cursor-before").decode())
     shape_after = shape_value(file("cursor-after").decode())
-    words = meta.split()
     shape_set = words[1] if len(words) > 1 and words[1] != "-" else None
     if shape_before is not None and shape_set is not None and shape_before != shape_set:
         problems.append(f"cursor shape {shape_before} before the editor, set {shape_set}")
