@@ -58,7 +58,7 @@ std::string system_error(const char* what) {
 // How long after its questions a terminal may still be answering: a round trip over a link of
 // up to a second each way, and time for the terminal itself. One that has said nothing by then
 // never will, so leaving later waits for nothing.
-constexpr long long kAnswerWindowMs = 2500;
+constexpr long long kAnswerWindowMs = 3000;
 
 long long now_ms() {
     timespec ts{};
