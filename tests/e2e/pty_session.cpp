@@ -345,14 +345,16 @@ PtySession::PtySession(PtyOptions options)
     set_nonblocking(events_fd_);
     if (stdout_fd_ >= 0) set_nonblocking(stdout_fd_);
     screen_.feed(options_.terminal_setup);
-    screen_.set_reply_sink([this](std::string_view reply) {
-        if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
-        if (options_.device_attributes && reply.starts_with("\x1b[?") && reply.ends_with("c")) {
-            reply = *options_.device_attributes;
-        }
-        if (!reply.empty()) send(reply);
-    });
+    screen_.set_reply_sink([this](std::string_view reply) { answer(reply); });
     await_start();
+}
+
+void PtySession::answer(std::string_view reply) {
+    if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
+    if (options_.device_attributes && reply.starts_with("\x1b[?") && reply.ends_with("c")) {
+        reply = *options_.device_attributes;
+    }
+    if (!reply.empty()) send(reply);
 }
 
 void PtySession::await_start() {

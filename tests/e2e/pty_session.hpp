@@ -215,6 +215,8 @@ class PtySession {
     const std::string& stdout_text() const { return stdout_; }
 
   private:
+    // What the terminal answers to a question from the program, as the options say.
+    void answer(std::string_view reply);
     // Waits for the parent process to report the program's pid; throws when it does not.
     void await_start();
     // Reads whatever is ready on any of the session's descriptors within `timeout_ms`, and
