@@ -252,7 +252,7 @@ Item choose(Input& in, std::uint8_t choice, bool utf8) {
     if (choice < 0xE4) {
         // Device attributes of any length, up to several times what the buffer holds.
         std::string answer = "\x1b[?64";
-        const std::size_t length = in.byte() * 3u;
+        const std::size_t length = std::size_t{in.byte()} * 3;
         for (std::size_t i = 0; i < length; ++i) answer += i % 3 == 0 ? ';' : '1';
         return {answer + "c", console::kTerminalReply};
     }
