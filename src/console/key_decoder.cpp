@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned char kEsc = 27;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
-// Longer control sequences are no key of any terminal; they are swallowed in pieces.
+// Longer control sequences are no key of any terminal; they are passed over as they come.
 constexpr std::size_t kMaxControl = 32;
 
 constexpr int extended(int scan_code) {
@@ -180,15 +180,7 @@ std::size_t KeyDecoder::feed(std::string_view bytes, long long arrived_ms) {
 }
 
 int KeyDecoder::next() {
-    while (skipping_ && !empty()) {
-        const unsigned char b = buffer_[begin_];
-        if (!is_parameter(b) && !is_intermediate(b) && !is_final(b)) {
-            skipping_ = false;
-            break;
-        }
-        ++begin_;
-        if (is_final(b)) skipping_ = false;
-    }
+    if (skip_.active) return pass_over();
     if (empty()) {
         expired_ = false;
         return kNoKey;
@@ -202,15 +194,62 @@ int KeyDecoder::next() {
         ++length;
     }
     const bool gap = begin_ + length < end_ && length <= kMaxControl;
-    const Match match = decode(buffer_.data() + begin_, length, expired_ || gap);
+    const unsigned char* p = buffer_.data() + begin_;
+    const Match match = decode(p, length, expired_ || gap);
     if (match.length == 0) return kNeedMore;
+    if (match.overlong) {
+        // No key is this long, but an answer may be (xterm's device attributes are 35 bytes):
+        // the rest is passed over as it comes, and the whole is one key or one answer.
+        skip_ = {true, p[1] == '[' && p[2] == '?', p[match.length - 1] == '$',
+                 arrived_[begin_ + match.length - 1]};
+        if (skip_.answer) keep_reply(match.length, Reply::kDeviceAttributes);
+        begin_ += match.length;
+        return pass_over();
+    }
     if (match.key == kTerminalReply) {
-        reply_length_ = std::min(match.length - 1, reply_.size());
-        std::memcpy(reply_.data(), buffer_.data() + begin_ + 1, reply_length_);
+        Reply kind = Reply::kModeReport;
+        if (p[1] == 'P') kind = Reply::kStatusString;
+        if (p[match.length - 1] == 'c') kind = Reply::kDeviceAttributes;
+        keep_reply(match.length, kind);
     }
     begin_ += match.length;
-    skipping_ = match.overlong;
     return match.key;
+}
+
+void KeyDecoder::keep_reply(std::size_t length, Reply kind) {
+    reply_length_ = std::min(length - 1, reply_.size());
+    std::memcpy(reply_.data(), buffer_.data() + begin_ + 1, reply_length_);
+    reply_kind_ = kind;
+}
+
+// The rest of an overlong control sequence: it ends at its final byte, and it is cut short by
+// a byte that no control sequence holds, by a pause longer than the Escape timeout, or by the
+// timeout itself; the byte that cut it short is the next key's.
+int KeyDecoder::pass_over() {
+    while (!empty()) {
+        const unsigned char b = buffer_[begin_];
+        if (arrived_[begin_] - skip_.last_ms > kEscapeTimeoutMs) return end_skip(kUnboundKey);
+        if (!is_parameter(b) && !is_intermediate(b) && !is_final(b)) {
+            return end_skip(kUnboundKey);
+        }
+        ++begin_;
+        if (is_final(b)) {
+            if (skip_.answer && b == 'c') return end_skip(kTerminalReply);
+            if (skip_.answer && b == 'y' && skip_.dollar) {
+                reply_kind_ = Reply::kModeReport;
+                return end_skip(kTerminalReply);
+            }
+            return end_skip(kUnboundKey);
+        }
+        skip_.dollar = b == '$';
+        skip_.last_ms = arrived_[begin_ - 1];
+    }
+    return expired_ ? end_skip(kUnboundKey) : kNeedMore;
+}
+
+int KeyDecoder::end_skip(int key) {
+    skip_ = Skip{};
+    return key;
 }
 
 KeyDecoder::Match KeyDecoder::decode(const unsigned char* p, std::size_t n, bool expired) const {
@@ -272,7 +311,7 @@ KeyDecoder::Match KeyDecoder::decode_escape(const unsigned char* p, std::size_t 
         if (p[2] != '[' && p[2] != 'O') return {kEsc, 1};
         const Match inner = decode_escape(p + 1, n - 1, expired);
         if (inner.length == 0) return inner;
-        return {kUnboundKey, inner.length + 1};
+        return {kUnboundKey, inner.length + 1, inner.overlong};
     }
 
     // Alt with a digit: the function keys for terminals that keep F1 or F10 for themselves.

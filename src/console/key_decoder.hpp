@@ -18,6 +18,12 @@ inline constexpr int kNoKey = -11;
 /// KeyDecoder::next() result: the terminal's answer to a question the editor asked it (a
 /// DECRQSS status string, a device-attributes or mode report), no key; last_reply() holds it.
 inline constexpr int kTerminalReply = -12;
+/// What a kTerminalReply answers.
+enum class Reply {
+    kStatusString,      ///< ESC P ... ESC \ (DECRQSS)
+    kDeviceAttributes,  ///< ESC [ ? ... c, which a terminal sends after its other answers
+    kModeReport,        ///< ESC [ ? ... $ y (DECRPM)
+};
 /// An extended key the PC keyboard gives no command to: keys held with Shift, Ctrl or Alt, and
 /// sequences the decoder does not know. Its bytes are swallowed, never typed.
 inline constexpr int kUnboundKey = kExtended | 0x00;
@@ -73,19 +79,36 @@ class KeyDecoder {
 
     /// Whether bytes are waiting to be decoded.
     bool empty() const { return begin_ == end_; }
+    /// Whether nothing waits at all: no byte, and no control sequence part way through.
+    bool idle() const { return empty() && !skip_.active; }
     /// Whether the buffer has no room left for more bytes.
     bool full() const { return begin_ == 0 && end_ == kCapacity; }
-    /// When the last byte waiting came (0 when none is waiting).
-    long long last_arrival() const { return empty() ? 0 : arrived_[end_ - 1]; }
+    /// When the last byte waiting came, or the last byte of a control sequence part way
+    /// through (0 when nothing waits).
+    long long last_arrival() const {
+        if (!empty()) return arrived_[end_ - 1];
+        return skip_.active ? skip_.last_ms : 0;
+    }
     /// The bytes of the last kTerminalReply, its Escape left out: "P1$r2 q\x1b\\" for a
-    /// status string, "[?64;1c" for the device attributes.
+    /// status string, "[?64;1c" for the device attributes. Of an answer longer than 32 bytes
+    /// only the first 31 after its Escape are kept.
     std::string_view last_reply() const { return {reply_.data(), reply_length_}; }
+    /// What the last kTerminalReply answered.
+    Reply last_reply_kind() const { return reply_kind_; }
 
   private:
     struct Match {
         int key = kNoKey;
         std::size_t length = 0;  // 0: more bytes are needed
         bool overlong = false;   // the sequence goes on past what was taken
+    };
+    // A control sequence too long to hold (no key is, but an answer may be), passed over
+    // byte by byte for as long as its bytes come within the Escape timeout of each other.
+    struct Skip {
+        bool active = false;
+        bool answer = false;  // it began as one of the terminal's answers (ESC [ ?)
+        bool dollar = false;  // its last byte was '$', which a mode report ends with before y
+        long long last_ms = 0;
     };
     struct Entry {
         std::array<unsigned char, kMaxSequence> bytes{};
@@ -102,6 +125,9 @@ class KeyDecoder {
     static Match decode_csi(const unsigned char* p, std::size_t n, Match cut_off);
     static Match decode_ss3(const unsigned char* p, std::size_t n, Match cut_off);
     int lookup(const unsigned char* p, std::size_t n) const;
+    int pass_over();
+    int end_skip(int key);
+    void keep_reply(std::size_t length, Reply kind);
 
     bool utf8_;
     std::array<int, 128> high_bytes_ = filled_foreign();
@@ -110,9 +136,10 @@ class KeyDecoder {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool expired_ = false;
-    bool skipping_ = false;  // the rest of an overlong sequence is being swallowed
+    Skip skip_;
     std::array<char, 32> reply_{};
     std::size_t reply_length_ = 0;
+    Reply reply_kind_ = Reply::kStatusString;
     std::array<Entry, 48> table_{};
     std::size_t table_size_ = 0;
 

@@ -55,9 +55,10 @@ std::string system_error(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-// How long leaving waits at most for the terminal's answers to the questions asked when the
-// screen was taken; a terminal answers within a round trip, long before the user leaves.
-constexpr int kAnswerWaitMs = 200;
+// How long after its questions a terminal may still be answering: a round trip over a link of
+// up to a second each way, and time for the terminal itself. One that has said nothing by then
+// never will, so leaving later waits for nothing.
+constexpr long long kAnswerWindowMs = 3000;
 
 long long now_ms() {
     timespec ts{};
@@ -77,6 +78,16 @@ termios raw_modes(const termios& user) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;
+}
+
+// Sets the terminal's modes, through interruptions. A drain that a signal interrupts while the
+// run is to end (a terminal that does not read) sets them at once instead.
+bool set_modes(const termios& modes, int when) {
+    while (tcsetattr(STDOUT_FILENO, when, &modes) != 0) {
+        if (errno != EINTR) return false;
+        if (ending_signals::pending() != 0) when = TCSANOW;
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,18 +110,25 @@ struct TerminalBackend::State {
     std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
     ModeBytes modes;                 // the modes the editor keeps, and how to give them back
     int user_cursor = -1;            // the cursor shape the terminal said the user had; -1: unknown
+    bool cursor_set = false;         // the editor's cursor shape is in force
     bool awaiting_answers = false;   // the questions asked on taking the screen are unanswered
+    long long asked_ms = 0;          // when they were asked
     std::string restore_bytes;       // give it back, as a crash does too
     std::string bell_bytes;
     bool must_enter = true;  // the next update first takes the screen (again)
     bool entered = false;    // the screen was taken, so leaving must give it back
+    // What the wake-up pipe said and was not acted on yet.
+    bool woke_stopped = false;
+    bool woke_continued = false;
+    bool woke_resized = false;
     int lines = 0;
     int columns = 0;
 
     void release();
-    void give_back();
+    void give_back(bool stopping = false);
+    void restore_now();
     void take_back();
-    void write_out(std::string_view bytes);
+    bool write_out(std::string_view bytes);
     void start();
     void prepare_high_bytes();
     void learn_keys();
@@ -118,12 +136,13 @@ struct TerminalBackend::State {
     void set_editor_modes();
     void take_size();
     void draw();
+    void read_wake();
     void handle_wake();
     void read_input();
     void see_input(short revents);
-    void take_reply(std::string_view reply);
+    void take_reply(bool running);
     std::string modes_off() const;
-    void await_answers(int wait_ms);
+    void await_answers(bool stopping);
 };
 
 void TerminalBackend::State::release() {
@@ -139,84 +158,111 @@ void TerminalBackend::State::release() {
     terminfo = false;
 }
 
-void TerminalBackend::State::give_back() {
-    // On the way out after a signal the terminal may not be reading (a stalled connection, a
-    // full pty): nothing may wait for it then.
-    const bool hurried = ending_signals::pending() != 0;
-    if (entered && hurried) {
-        // Answers already there are taken (they would reach the shell otherwise), but none is
-        // waited for.
-        await_answers(0);
-        // What it has not taken of the screen is dropped, a cancel ends a sequence cut in two,
-        // and the way back waits in its place for when the terminal reads again.
-        tcflush(STDOUT_FILENO, TCOFLUSH);
-        const std::string bytes = signals::kCancel + restore_bytes;
-        while (::write(STDOUT_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
-        }
-    } else if (entered) {
-        await_answers(kAnswerWaitMs);
-        write_out(restore_bytes);
+// Giving the terminal back is one step that nothing cuts short: a signal that ends the run
+// while it waits for the answers or writes the way back ends the wait at once, and the way back
+// is then written as a signal's way out writes it. Whatever comes, the terminal gets its
+// screen, modes and cursor back.
+void TerminalBackend::State::give_back(bool stopping) {
+    if (entered) {
+        await_answers(stopping);
+        // On the way out after a signal the terminal may not be reading (a stalled
+        // connection, a full pty): nothing may wait for it then.
+        if (ending_signals::pending() != 0 || !write_out(restore_bytes)) restore_now();
     }
-    // Exactly the modes the user had.
-    if (modes_set) tcsetattr(STDOUT_FILENO, hurried ? TCSANOW : TCSADRAIN, &user_modes);
-    modes_set = entered = false;
+    // Exactly the modes the user had; once the run is to end, at once.
+    if (modes_set) set_modes(user_modes, ending_signals::pending() != 0 ? TCSANOW : TCSADRAIN);
+    modes_set = entered = cursor_set = false;
 }
 
-// The user's own Alt key and cursor shape back: the shape the terminal said, or its reset.
+// The way back without waiting for the terminal: what it has not taken of the screen is
+// dropped, a cancel ends a sequence cut in two, and the way back waits in its place for when
+// the terminal reads again.
+void TerminalBackend::State::restore_now() {
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    const std::string bytes = signals::kCancel + restore_bytes;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The user's own Alt key and cursor shape back: the shape the terminal said, or the
+// terminal's one default where the editor set its shape without asking.
 std::string TerminalBackend::State::modes_off() const {
-    if (!modes.asks_cursor) return modes.leave;
+    if (!cursor_set) return modes.leave;
     return modes.leave + (user_cursor >= 0 ? cursor_shape_bytes(user_cursor) : modes.cursor_reset);
 }
 
-// An answer to the questions asked on taking the screen: the user's cursor shape, or the device
-// attributes, which come last and so say that every other answer is in.
-void TerminalBackend::State::take_reply(std::string_view reply) {
-    if (reply.starts_with("[?") && reply.ends_with("c")) {
+// An answer to the questions asked on taking the screen: the user's cursor shape, which lets
+// the editor set its own while it `running`, or the device attributes, which come last and so
+// say that every other answer is in.
+void TerminalBackend::State::take_reply(bool running) {
+    if (decoder.last_reply_kind() == Reply::kDeviceAttributes) {
         awaiting_answers = false;
         return;
     }
-    const int shape = cursor_shape_in(reply);
+    const int shape = cursor_shape_in(decoder.last_reply());
     if (shape < 0) return;
     user_cursor = shape;
+    const bool set_now = running && entered && modes.asks_cursor && !cursor_set;
+    if (set_now) cursor_set = true;
+    // The way back first, so that a crash from here on gives the shape back too.
     update_restore_bytes();
+    if (set_now) write_out(modes.cursor);
 }
 
-// Before leaving, the answers still on their way are read (for `wait_ms` at most), so that the
+// Before the terminal is given back, the answers still on their way are read, so that the
 // user's cursor shape is known and no answer arrives after the editor has gone, where the shell
-// would take it for typing. Keys typed meanwhile go with the editor.
-void TerminalBackend::State::await_answers(int wait_ms) {
-    const long long deadline = now_ms() + wait_ms;
+// would take it for typing. A terminal that answers does so within kAnswerWindowMs of the
+// questions; one that has had that long and said nothing is not waited for. Keys typed
+// meanwhile go with the editor. Once the run is to end, only the answers already there are
+// read; and when the terminal is given up for a stop, a continue ends the wait too, since no
+// one else reads the terminal before the editor again.
+void TerminalBackend::State::await_answers(bool stopping) {
     while (awaiting_answers && !input_closed) {
+        if (stopping && signals::continued_since_stop()) return;
         const int key = decoder.next();
         if (key == kTerminalReply) {
-            take_reply(decoder.last_reply());
+            take_reply(false);
             continue;
         }
         if (key != kNoKey && key != kNeedMore) continue;
-        if (key == kNeedMore && decoder.last_arrival() + kEscapeTimeoutMs <= now_ms()) {
+        const long long now = now_ms();
+        const long long rest_due = decoder.last_arrival() + kEscapeTimeoutMs;
+        if (key == kNeedMore && rest_due <= now) {
             decoder.expire();
             continue;
         }
-        const long long left = std::max(0LL, deadline - now_ms());
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(left));
-        if (ready == 0 || (ready < 0 && errno != EINTR)) return;
-        if (ready > 0) see_input(fd.revents);
+        long long left = ending_signals::pending() != 0 ? 0 : asked_ms + kAnswerWindowMs - now;
+        left = std::max(0LL, left);
+        const bool for_rest = key == kNeedMore && rest_due - now < left;
+        if (for_rest) left = rest_due - now;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
+        const int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready == 0 && !for_rest) return;
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        // An ending signal's byte: the wait ends at once, as the next round sees.
+        if (fds[1].revents != 0) read_wake();
+        see_input(fds[0].revents);
     }
 }
 
 void TerminalBackend::State::take_back() {
     // After a stop the terminal is the user's again: take its modes and screen back.
-    if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) == 0) modes_set = true;
+    if (set_modes(editor_modes, TCSADRAIN)) modes_set = true;
     must_enter = true;
 }
 
-// Writes all of `bytes` to the terminal, through interruptions and partial writes. A terminal
-// that is gone takes nothing more (the key reader then sees it closed), and once a signal ends
-// the run nothing waits for a terminal that does not read.
-void TerminalBackend::State::write_out(std::string_view bytes) {
+// Writes all of `bytes` to the terminal, through interruptions and partial writes; gives whether
+// all of them went. A terminal that is gone takes nothing more (the key reader then sees it
+// closed), and once a signal ends the run nothing waits for a terminal that does not read.
+bool TerminalBackend::State::write_out(std::string_view bytes) {
     while (!bytes.empty()) {
-        if (ending_signals::pending() != 0) return;
+        if (ending_signals::pending() != 0) return false;
         const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -230,8 +276,9 @@ void TerminalBackend::State::write_out(std::string_view bytes) {
             }
             if (errno == EINTR) continue;
         }
-        return;
+        return false;
     }
+    return true;
 }
 
 void TerminalBackend::State::start() {
@@ -269,13 +316,16 @@ void TerminalBackend::State::start() {
                                             [this](std::string_view bytes) { write_out(bytes); });
     modes = editor_mode_bytes(type);
     enter_bytes = modes.ask + capability("smcup") + capability("enacs") + modes.enter;
+    // A cursor whose reset is the terminal's one default is set at once; any other only once
+    // the terminal has said the user's shape.
+    if (!modes.asks_cursor && !modes.cursor_reset.empty()) enter_bytes += modes.cursor;
     bell_bytes = capability("bel");
     take_size();
     update_restore_bytes();
 }
 
 void TerminalBackend::State::set_editor_modes() {
-    if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &editor_modes) != 0) {
+    if (!set_modes(editor_modes, TCSADRAIN)) {
         throw TerminalError(system_error("cannot set the terminal's modes"));
     }
     modes_set = true;
@@ -309,7 +359,7 @@ void TerminalBackend::State::update_restore_bytes() {
         // No alternate screen: leave the cursor below the editor's screen.
         bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
     }
-    bytes += capability("cnorm") + modes_off();
+    bytes += modes_off();
     restore_bytes = bytes;
     // Until the screen is taken a signal has only the modes to give back.
     signals::set_restore_bytes(entered ? restore_bytes : std::string_view());
@@ -335,35 +385,49 @@ void TerminalBackend::State::draw() {
         entered = true;
         must_enter = false;
         awaiting_answers = modes.asks_cursor;
+        asked_ms = now_ms();
+        // The user may have changed the shape while the editor was stopped: it is asked anew.
+        user_cursor = -1;
+        cursor_set = !modes.asks_cursor && !modes.cursor_reset.empty();
         update_restore_bytes();
     }
     writer->update(*last, columns, lines);
 }
 
-void TerminalBackend::State::handle_wake() {
-    bool continued = false;
-    bool resized = false;
-    bool stopped = false;
+// Takes what the wake-up pipe holds; an ending signal's byte needs no note, its handler has
+// recorded it.
+void TerminalBackend::State::read_wake() {
     char bytes[64];
     for (;;) {
         const ssize_t count = read(wake_read, bytes, sizeof bytes);
-        if (count <= 0) break;
+        if (count <= 0) return;
         for (ssize_t i = 0; i < count; ++i) {
-            continued = continued || bytes[i] == signals::kContinued;
-            resized = resized || bytes[i] == signals::kResized;
-            stopped = stopped || bytes[i] == signals::kStopped;
-        }
-        if (stopped && ending_signals::pending() == 0) {
-            give_back();
-            signals::stop_process();
-            stopped = false;
-            continued = true;
-            // The continue's own byte is read with the rest: one redraw for both.
+            woke_stopped = woke_stopped || bytes[i] == signals::kStopped;
+            woke_continued = woke_continued || bytes[i] == signals::kContinued;
+            woke_resized = woke_resized || bytes[i] == signals::kResized;
         }
     }
+}
+
+void TerminalBackend::State::handle_wake() {
+    read_wake();
+    // A stop that comes with an end pending, or while the terminal is given back for one,
+    // ends the run instead.
+    while (woke_stopped && ending_signals::pending() == 0) {
+        give_back(true);
+        if (ending_signals::pending() != 0) return;
+        // Returns at once when a continue has come since the stop was asked for.
+        signals::stop_process();
+        // Every stop asked for before the continue is served; the continue's own byte is read
+        // with the rest, for one redraw.
+        woke_stopped = false;
+        woke_continued = true;
+        read_wake();
+    }
     if (ending_signals::pending() != 0) return;
-    if (!continued && !resized) return;
-    if (continued) take_back();
+    if (!woke_continued && !woke_resized) return;
+    if (woke_continued) take_back();
+    woke_continued = woke_resized = false;
     take_size();
     update_restore_bytes();
     writer->invalidate();
@@ -420,7 +484,7 @@ int TerminalBackend::read_key() {
         if (st.input_closed || ending_signals::pending() != 0) return kEndOfInput;
         const int key = st.decoder.next();
         if (key == kTerminalReply) {
-            st.take_reply(st.decoder.last_reply());
+            st.take_reply(true);
             continue;
         }
         if (key != kNoKey && key != kNeedMore) {

@@ -19,9 +19,11 @@ class TerminalBackend : public Backend {
   public:
     /// Takes over the terminal on standard input and output; throws TerminalError.
     TerminalBackend();
-    /// Leaves the terminal exactly as it was found. When a signal ends the run, a terminal that
-    /// has stopped reading is not waited for: the modes are set at once and the bytes that
-    /// leave the screen are queued for when it reads again.
+    /// Leaves the terminal exactly as it was found, once the answers to the questions asked
+    /// when the screen was taken are in or can no longer come, so that none reaches the shell.
+    /// When a signal ends the run, even during that wait, nothing waits for the terminal: the
+    /// modes are set at once and the bytes that leave the screen are queued for when it reads
+    /// again.
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;

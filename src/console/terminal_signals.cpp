@@ -3,6 +3,7 @@
 #include "console/terminal_signals.hpp"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -28,6 +29,8 @@ constexpr std::array<Crash, 7> kCrashes = {{{SIGSEGV, "SIGSEGV"},
                                             {SIGABRT, "SIGABRT"}}};
 
 volatile sig_atomic_t g_wake_fd = -1;
+// Whether a continue came after the last stop was asked for: that stop is over before it began.
+volatile sig_atomic_t g_continued = 0;
 termios g_user_modes{};
 char g_restore[256];
 volatile sig_atomic_t g_restore_length = 0;
@@ -59,7 +62,8 @@ void on_crash(int signal) {
     const char cancel = kCancel;
     write_all(STDOUT_FILENO, &cancel, 1);
     write_all(STDOUT_FILENO, g_restore, static_cast<std::size_t>(g_restore_length));
-    tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes);
+    while (tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes) != 0 && errno == EINTR) {
+    }
 
     const char* name = "a crash";
     for (const Crash& crash : kCrashes) {
@@ -77,6 +81,8 @@ void on_crash(int signal) {
 void on_wake(int signal) {
     const int saved_errno = errno;
     const char byte = signal == SIGWINCH ? kResized : signal == SIGTSTP ? kStopped : kContinued;
+    if (signal == SIGTSTP) g_continued = 0;
+    if (signal == SIGCONT) g_continued = 1;
     const int fd = g_wake_fd;
     // A full pipe already holds a wake-up: the byte lost is not missed.
     if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
@@ -84,10 +90,10 @@ void on_wake(int signal) {
     errno = saved_errno;
 }
 
-void replace(int signal, void (*handler)(int), int flags) {
+void replace(int signal, void (*handler)(int), int flags, const sigset_t& mask) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = mask;
     action.sa_flags = flags;
     if (sigaction(signal, &action, &g_previous[signal]) == 0) g_replaced[signal] = true;
 }
@@ -108,12 +114,20 @@ void install(int wake_fd, const termios& user_modes) {
     sigaltstack(&stack, nullptr);
     // A real fault ends the process whether its signal is ignored or not, so every crash gets
     // the handler.
-    for (const Crash& crash : kCrashes) replace(crash.signal, on_crash, SA_RESETHAND | SA_ONSTACK);
+    sigset_t none;
+    sigemptyset(&none);
+    for (const Crash& crash : kCrashes) {
+        replace(crash.signal, on_crash, SA_RESETHAND | SA_ONSTACK, none);
+    }
     ending_signals::install(wake_fd);
+    // One wake-up at a time, so the pipe has them in the order they came.
+    sigset_t wakes;
+    sigemptyset(&wakes);
+    for (int signal : {SIGTSTP, SIGWINCH, SIGCONT}) sigaddset(&wakes, signal);
     // A stop stays ignored where the shell has no job control.
-    if (!ignored(SIGTSTP)) replace(SIGTSTP, on_wake, SA_RESTART);
-    replace(SIGWINCH, on_wake, SA_RESTART);
-    replace(SIGCONT, on_wake, SA_RESTART);
+    if (!ignored(SIGTSTP)) replace(SIGTSTP, on_wake, SA_RESTART, wakes);
+    replace(SIGWINCH, on_wake, SA_RESTART, wakes);
+    replace(SIGCONT, on_wake, SA_RESTART, wakes);
 }
 
 void uninstall() {
@@ -134,13 +148,31 @@ void set_restore_bytes(std::string_view bytes) {
     g_restore_length = static_cast<sig_atomic_t>(length);
 }
 
+bool continued_since_stop() {
+    return g_continued != 0;
+}
+
 void stop_process() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &stop, &before);
     struct sigaction default_action {};
     struct sigaction ours {};
     default_action.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &default_action, &ours);
-    // In an orphaned process group the kernel drops the stop; then this returns at once.
+    // Held, the stop waits for the mask to be put back, and a continue that comes meanwhile
+    // drops it (the kernel drops every held stop when a continue comes); one that came
+    // before the stop was held is seen here, and the stop is dropped by hand.
     raise(SIGTSTP);
+    if (continued_since_stop()) {
+        const timespec none{};
+        sigtimedwait(&stop, nullptr, &none);
+    }
+    // Here the process stops. In an orphaned process group the kernel drops the stop; then
+    // this returns at once.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
 }
 

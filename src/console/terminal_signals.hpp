@@ -32,8 +32,13 @@ void uninstall();
 /// keypad); at most 255 bytes are kept.
 void set_restore_bytes(std::string_view bytes);
 
-/// Stops the process as SIGTSTP's default action does; returns once it is continued. The
-/// caller gives the terminal back first and takes it again afterwards.
+/// Whether a continue (SIGCONT) has come since the last SIGTSTP: that stop is over before it
+/// began.
+bool continued_since_stop();
+
+/// Stops the process as SIGTSTP's default action does; returns once it is continued, or at
+/// once when continued_since_stop(). The caller gives the terminal back first and takes it again
+/// afterwards.
 void stop_process();
 
 }  // namespace console::terminal_signals

@@ -135,25 +135,19 @@ ModeBytes editor_mode_bytes(const char* type) {
     }
     // A steady block: a thin or blinking cursor is hard to find on the light grey field.
     const char* shape = string_of("Ss");
-    std::string steady;
     if (shape != nullptr) {
-        steady = without_padding(tparm(shape, {2}));
-        const std::string reset = capability("Se");
-        modes.cursor_reset = reset.empty() ? "\x1b[0 q" : reset;
+        modes.cursor = without_padding(tparm(shape, {2}));
     } else if (named_xterm(name)) {
-        // An entry without Ss under xterm's name (kitty's own) still takes the shape, and 0
-        // gives such a terminal back its own default. mlterm is left alone: its cursor is a
-        // steady block already, and it would take 0 as a blinking one.
-        steady = "\x1b[2 q";
-        modes.cursor_reset = "\x1b[0 q";
+        // An entry without Ss under xterm's name (kitty's own) still takes the shape. mlterm
+        // is left alone: its cursor is a steady block already.
+        modes.cursor = "\x1b[2 q";
     }
-    if (!steady.empty()) {
-        // The terminal's reset is its entry's idea of a default, which need not be the user's
-        // (xterm's entry resets to a steady block, where VTE and kitty may have blinked): the
-        // terminal is asked for the shape before it is changed, and the answer, when one
-        // comes, is what leaving puts back.
+    if (!modes.cursor.empty()) {
+        // Only the terminal knows the user's shape: an entry's reset is the entry's idea of a
+        // default (xterm's resets to a steady block, where VTE and kitty may have blinked),
+        // and st, alacritty, konsole and tmux do not say theirs. So the terminal is asked
+        // before anything changes, and the shape is changed only once it has answered.
         modes.ask = "\x1bP$q q\x1b\\\x1b[c";
-        modes.enter += steady;
         modes.asks_cursor = true;
     }
     return modes;

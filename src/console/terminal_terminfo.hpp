@@ -34,8 +34,12 @@ struct ModeBytes {
     std::string ask;
     std::string enter;
     std::string leave;
-    /// The cursor shape's part of leaving, when the terminal has not said what the user's shape
-    /// was: the terminal's own reset.
+    /// The editor's cursor shape; empty where the cursor is left alone.
+    std::string cursor;
+    /// What gives the user's cursor back where the terminal is not asked for it: the
+    /// terminal's one default (the Linux console's cnorm), so `cursor` is sent with the screen.
+    /// Empty where the terminal is asked (asks_cursor): then `cursor` is sent only once the
+    /// terminal has said the user's shape, and that shape is what leaving puts back.
     std::string cursor_reset;
     /// Whether `ask` asks the terminal for the user's cursor shape (DECRQSS), followed by a
     /// question every terminal answers (the device attributes), whose answer says that no
@@ -45,7 +49,7 @@ struct ModeBytes {
 
 /// The modes for the loaded terminal of `type` (TERM): Alt with a key sent as Escape and the
 /// key where the terminal is xterm-like, and a steady block cursor where the terminal can be
-/// told the cursor's shape.
+/// told the cursor's shape and can say what the user's was.
 ModeBytes editor_mode_bytes(const char* type);
 
 /// The bytes that set the cursor to DECSCUSR shape `shape`.

@@ -19,19 +19,18 @@ constexpr int ext(int scan_code) {
     return kExtended | scan_code;
 }
 
-// Feeds `bytes` as one read and decodes every key; the Escape timeout passes once the bytes are
-// spent, as it does when the user stops typing.
+// Feeds `bytes` as they come at one moment, as many reads as the buffer takes, decoding the
+// keys after each; the Escape timeout passes once the bytes are spent, as it does when the
+// user stops typing.
 std::vector<int> decode_all(KeyDecoder& decoder, std::string_view bytes) {
     std::vector<int> keys;
-    while (!bytes.empty()) bytes.remove_prefix(decoder.feed(bytes));
     for (;;) {
+        bytes.remove_prefix(decoder.feed(bytes));
         int key = decoder.next();
-        if (key == kNeedMore) {
-            decoder.expire();
-            key = decoder.next();
-        }
+        for (; key != kNoKey && key != kNeedMore; key = decoder.next()) keys.push_back(key);
+        if (!bytes.empty()) continue;
         if (key == kNoKey) return keys;
-        keys.push_back(key);
+        decoder.expire();
     }
 }
 
@@ -151,6 +150,14 @@ const Case kCases[] = {
     {"two_lone_escapes", "\x1b\x1b", {27, 27}},
     {"escape_then_escape_key", "\x1b\x1bx", {27, kUnboundKey}},
     {"overlong_csi", "\x1b[" + std::string(40, '1') + "~a", {kUnboundKey, 'a'}},
+    {"overlong_csi_broken_by_a_control_byte",
+     "\x1b[" + std::string(40, '1') + "\r",
+     {kUnboundKey, 13}},
+    {"overlong_ss3", "\x1bO" + std::string(40, '2') + "Pa", {kUnboundKey, 'a'}},
+    {"overlong_alt_csi_rxvt", "\x1b\x1b[" + std::string(40, '3') + "~a", {kUnboundKey, 'a'}},
+    {"overlong_private_sequence_that_is_no_answer",
+     "\x1b[?" + std::string(40, '4') + "h5",
+     {kUnboundKey, '5'}},
 
     // The numeric keypad in application mode.
     {"keypad_digits", "\x1bOp\x1bOq\x1bOy", {'0', '1', '9'}},
@@ -265,6 +272,17 @@ const TimedCase kTimedCases[] = {
     {"escape_digit_at_the_timeout", {{"\x1b", 100}, {"2", 125}}, {ext(scan::kF2)}},
     {"sequence_cut_after_escape", {{"\x1b", 0}, {"[A", 100}}, {27, '[', 'A'}},
     {"sequence_cut_in_the_middle", {{"\x1b[", 0}, {"A", 100}}, {kUnboundKey, 'A'}},
+    // A sequence longer than any key, cut short: it ends at the timeout, and the keys typed
+    // after it are keys.
+    {"overlong_then_digits_typed_later",
+     {{"\x1b[" + std::string(40, '1'), 0}, {"41", 300}},
+     {kUnboundKey, '4', '1'}},
+    {"overlong_answer_cut_short_then_a_key",
+     {{"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28", 0}, {"c", 100}},
+     {kUnboundKey, 'c'}},
+    {"overlong_answer_in_pieces_within_the_timeout",
+     {{"\x1b[?64;1;2;6;9;15;16;17;18;21;22;2", 0}, {"8", 10}, {"c", 20}, {"x", 20}},
+     {kTerminalReply, 'x'}},
     {"utf8_cut", {{"\xe2\x94", 0}, {"\x82", 100}}, {kForeignKey, kForeignKey}},
     {"alt_p_typed_before_text_like_an_answer",
      {{"\x1bP", 0}, {"1$r2 q", 100}},
@@ -276,6 +294,83 @@ const TimedCase kTimedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, KeyDecoderTimes, testing::ValuesIn(kTimedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct AnswerCase {
+    const char* name;
+    std::string bytes;
+    Reply kind;
+};
+
+class TerminalAnswer : public testing::TestWithParam<AnswerCase> {};
+
+// Each answer is one reply of its kind, whatever its length, and the key after it is a key.
+TEST_P(TerminalAnswer, IsOneReplyAndNoKey) {
+    const AnswerCase& c = GetParam();
+    KeyDecoder decoder;
+    EXPECT_EQ(decode_all(decoder, c.bytes + "x"), (std::vector<int>{kTerminalReply, 'x'}));
+    KeyDecoder again;
+    std::string_view rest = c.bytes;
+    int key = kNeedMore;
+    while (key == kNeedMore) {
+        rest.remove_prefix(again.feed(rest));
+        key = again.next();
+    }
+    ASSERT_EQ(key, kTerminalReply);
+    EXPECT_EQ(again.last_reply_kind(), c.kind);
+    EXPECT_EQ(again.last_reply(), std::string_view(c.bytes).substr(1, 31));
+}
+
+const AnswerCase kAnswerCases[] = {
+    // The device attributes as each terminal sends them.
+    {"xterm_379", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", Reply::kDeviceAttributes},
+    {"vte", "\x1b[?65;1;9c", Reply::kDeviceAttributes},
+    {"kitty", "\x1b[?62;c", Reply::kDeviceAttributes},
+    {"konsole", "\x1b[?62;22c", Reply::kDeviceAttributes},
+    {"mlterm", "\x1b[?63;1;2;3;4;7;29c", Reply::kDeviceAttributes},
+    {"foot", "\x1b[?62;4;22;28c", Reply::kDeviceAttributes},
+    {"alacritty_and_linux_console", "\x1b[?6c", Reply::kDeviceAttributes},
+    {"tmux_screen_urxvt_libvterm", "\x1b[?1;2c", Reply::kDeviceAttributes},
+    {"longer_than_the_buffer", "\x1b[?64" + std::string(300, ';') + "1c", Reply::kDeviceAttributes},
+    // The cursor's shape, and a mode's setting.
+    {"cursor_shape", "\x1bP1$r2 q\x1b\\", Reply::kStatusString},
+    {"unknown_question", "\x1bP0$r\x1b\\", Reply::kStatusString},
+    {"mode_report", "\x1b[?1036;2$y", Reply::kModeReport},
+    {"long_mode_report", "\x1b[?" + std::string(40, '0') + "1036;2$y", Reply::kModeReport},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAnswer, testing::ValuesIn(kAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The key reader decodes after every read: an answer cut across reads waits for its rest
+// there, and a key cut short waits no longer than the Escape timeout.
+TEST(KeyDecoder, AnswerCutAcrossReadsWaitsForItsRest) {
+    KeyDecoder decoder;
+    const std::string answer = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    for (std::size_t at = 0; at + 1 < answer.size(); ++at) {
+        decoder.feed(answer.substr(at, 1), static_cast<long long>(at));
+        ASSERT_EQ(decoder.next(), kNeedMore) << "after byte " << at;
+        EXPECT_EQ(decoder.last_arrival(), static_cast<long long>(at));
+        EXPECT_FALSE(decoder.idle());
+    }
+    decoder.feed("c1", 40);
+    EXPECT_EQ(decoder.next(), kTerminalReply);
+    EXPECT_EQ(decoder.last_reply_kind(), Reply::kDeviceAttributes);
+    EXPECT_EQ(decoder.next(), '1');
+    EXPECT_TRUE(decoder.idle());
+}
+
+TEST(KeyDecoder, OverlongSequenceEndsAtTheTimeout) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[" + std::string(40, '9'), 5);
+    EXPECT_EQ(decoder.next(), kNeedMore);
+    EXPECT_EQ(decoder.last_arrival(), 5);
+    decoder.expire();
+    EXPECT_EQ(decoder.next(), kUnboundKey);
+    EXPECT_EQ(decoder.next(), kNoKey);
+    decoder.feed("41", 6);
+    EXPECT_EQ(decoder.next(), '4');
+    EXPECT_EQ(decoder.next(), '1');
+}
 
 TEST(KeyDecoder, NewBytesEndTheExpiry) {
     KeyDecoder decoder;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -344,11 +345,16 @@ PtySession::PtySession(PtyOptions options)
     set_nonblocking(events_fd_);
     if (stdout_fd_ >= 0) set_nonblocking(stdout_fd_);
     screen_.feed(options_.terminal_setup);
-    screen_.set_reply_sink([this](std::string_view reply) {
-        if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
-        send(reply);
-    });
+    screen_.set_reply_sink([this](std::string_view reply) { answer(reply); });
     await_start();
+}
+
+void PtySession::answer(std::string_view reply) {
+    if (!options_.answers_status_strings && reply.starts_with("\x1bP")) return;
+    if (options_.device_attributes && reply.starts_with("\x1b[?") && reply.ends_with("c")) {
+        reply = *options_.device_attributes;
+    }
+    if (!reply.empty()) send(reply);
 }
 
 void PtySession::await_start() {
@@ -378,6 +384,14 @@ PtySession::~PtySession() {
 }
 
 void PtySession::send(std::string_view bytes) {
+    if (options_.link_delay.count() > 0) {
+        to_program_.push_back({Clock::now() + options_.link_delay, std::string(bytes)});
+        return;
+    }
+    write_input(bytes);
+}
+
+void PtySession::write_input(std::string_view bytes) {
     if (master_ < 0) return;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -395,7 +409,66 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
+void PtySession::show(const std::string& bytes) {
+    output_ += bytes;
+    screen_.feed(bytes);
+}
+
+bool PtySession::pass_link(int& timeout_ms) {
+    const auto now = Clock::now();
+    bool output = false;
+    while (!to_program_.empty() && to_program_.front().due <= now) {
+        const std::string bytes = std::move(to_program_.front().bytes);
+        to_program_.pop_front();
+        write_input(bytes);
+    }
+    while (!to_screen_.empty() && to_screen_.front().due <= now) {
+        const std::string bytes = std::move(to_screen_.front().bytes);
+        to_screen_.pop_front();
+        show(bytes);
+        output = true;
+    }
+    for (const auto* held : {&to_program_, &to_screen_}) {
+        if (held->empty()) continue;
+        const auto due =
+            std::chrono::duration_cast<std::chrono::milliseconds>(held->front().due - Clock::now())
+                .count();
+        timeout_ms = std::clamp(static_cast<int>(due) + 1, 0, timeout_ms);
+    }
+    return output;
+}
+
+bool PtySession::drain_link(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!to_program_.empty() || !to_screen_.empty()) {
+        if (Clock::now() >= deadline) return false;
+        pump(20);
+    }
+    return true;
+}
+
+std::string PtySession::pending_input() {
+    // Out of canonical mode, a line not yet ended is readable too.
+    const termios before = termios_now();
+    termios raw = before;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(slave_, TCSANOW, &raw);
+    std::string waiting;
+    char buf[256];
+    for (;;) {
+        const ssize_t n = ::read(slave_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        waiting.append(buf, static_cast<std::size_t>(n));
+    }
+    ::tcsetattr(slave_, TCSANOW, &before);
+    return waiting;
+}
+
 bool PtySession::pump(int timeout_ms) {
+    bool passed = pass_link(timeout_ms);
     pollfd fds[4];
     int* owners[4];
     nfds_t n = 0;
@@ -405,10 +478,10 @@ bool PtySession::pump(int timeout_ms) {
         owners[n] = fd;
         ++n;
     }
-    if (n == 0) return false;
+    if (n == 0) return passed;
     int ready = ::poll(fds, n, timeout_ms);
-    if (ready <= 0) return false;
-    bool output = false;
+    if (ready <= 0) return pass_link(timeout_ms) || passed;
+    bool output = passed;
     for (nfds_t i = 0; i < n; ++i) {
         if (fds[i].revents == 0) continue;
         int& fd = *owners[i];
@@ -418,9 +491,10 @@ bool PtySession::pump(int timeout_ms) {
             drain(fd_copy, got);
             // EIO on the master means no slave is open any more; the screen stays readable.
             if (fd_copy < 0) master_ = -1;
-            if (!got.empty()) {
-                output_ += got;
-                screen_.feed(got);
+            if (options_.link_delay.count() > 0) {
+                if (!got.empty()) to_screen_.push_back({Clock::now() + options_.link_delay, got});
+            } else if (!got.empty()) {
+                show(got);
                 output = true;
             }
         } else if (&fd == &stderr_fd_) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,6 +114,13 @@ struct PtyOptions {
     /// Whether the terminal answers DECRQSS status questions, as xterm, VTE and kitty do; st,
     /// urxvt and alacritty do not.
     bool answers_status_strings = true;
+    /// What the terminal answers to the device-attributes question (CSI c): libvterm's own
+    /// answer when unset, nothing at all when empty, else these bytes (another terminal's).
+    std::optional<std::string> device_attributes;
+    /// A link between the terminal and the program (ssh over a long path) that holds every
+    /// byte this long in each direction: keys and answers on their way in, output on its way
+    /// to the screen.
+    std::chrono::milliseconds link_delay{0};
 };
 
 /// How a program ended: its exit status, or the signal that killed it.
@@ -141,8 +149,14 @@ class PtySession {
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
-    /// Writes bytes to the terminal's input, as typed keys.
+    /// Writes bytes to the terminal's input, as typed keys (through the link, when it has one).
     void send(std::string_view bytes);
+    /// Reads output until the link holds nothing more in either direction, or `timeout`
+    /// passes; true if it emptied.
+    bool drain_link(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// What waits in the terminal's input for whatever reads it next (the shell, once the
+    /// program has ended): every byte that reached it and nobody has read. Reads it away.
+    std::string pending_input();
     /// Reads output until none has come for `quiet`, or `timeout` has passed; true if quiet.
     bool settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
@@ -201,11 +215,20 @@ class PtySession {
     const std::string& stdout_text() const { return stdout_; }
 
   private:
+    // What the terminal answers to a question from the program, as the options say.
+    void answer(std::string_view reply);
     // Waits for the parent process to report the program's pid; throws when it does not.
     void await_start();
-    // Reads whatever is ready on any of the session's descriptors within `timeout_ms`;
-    // gives whether terminal output arrived.
+    // Reads whatever is ready on any of the session's descriptors within `timeout_ms`, and
+    // passes on what the link has held long enough; gives whether terminal output arrived.
     bool pump(int timeout_ms);
+    // Writes bytes to the master side at once.
+    void write_input(std::string_view bytes);
+    // Terminal output as it reaches the screen.
+    void show(const std::string& bytes);
+    // Passes on what the link has held long enough; gives whether output reached the screen,
+    // and lowers `timeout_ms` to when the link next has something due.
+    bool pass_link(int& timeout_ms);
     // Waits for the next state change of the program reported by the parent process.
     bool wait_event(const std::function<bool(int)>& wanted, std::chrono::milliseconds timeout);
 
@@ -226,6 +249,13 @@ class PtySession {
     std::vector<int> events_;
     std::string event_bytes_;
     std::optional<ExitStatus> exit_;
+    // What the link holds, with when it is due at the other end.
+    struct Held {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+    std::deque<Held> to_program_;
+    std::deque<Held> to_screen_;
 };
 
 /// Whether two sets of terminal modes are the same in every flag, control character and

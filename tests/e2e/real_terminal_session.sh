@@ -5,10 +5,13 @@
 # real_terminal_session.sh CONTROL EDITOR
 #   CONTROL/ready          this shell's process id, once it runs
 #   CONTROL/shell-signals  the signals ignored and blocked in what it starts
-#   CONTROL/case-N/request "TERM META [SHAPE]": the type to run the editor under (- for the
-#                          terminal's own), the user's own metaSendsEscape setting to leave in
-#                          the terminal first (h on, l off) and, if given, the user's own cursor
-#                          shape (a DECSCUSR number)
+#   CONTROL/case-N/request "TERM META [SHAPE [HOW]]": the type to run the editor under (- for
+#                          the terminal's own), the user's own metaSendsEscape setting to leave
+#                          in the terminal first (h on, l off), the user's own cursor shape (a
+#                          DECSCUSR number; - or none leaves it), and how to run the editor:
+#                          "trace" under strace, its waits and reads written to
+#                          CONTROL/case-N/trace; "ahead" a second after `started`, as
+#                          `sleep 1; morvant data.bin` does, for keys typed ahead
 #   CONTROL/case-N/data.bin the file the editor opens
 #   CONTROL/case-N/status  the editor's exit status, written last, when everything else is
 #   CONTROL/quit           ends this shell
@@ -45,13 +48,19 @@ while :; do
         sleep 0.02
     done
     cd "$dir" || exit 1
-    read -r term meta shape <request
+    read -r term meta shape how <request
     [ "$term" = - ] && term=$TERM
+    [ "$shape" = - ] && shape=
     printf '\e[?1036%s' "$meta"
     [ -n "$shape" ] && printf '\e[%s q' "$shape"
     terminal_state before
     : >started
-    TERM=$term "$editor" data.bin
+    [ "$how" = ahead ] && sleep 1
+    if [ "$how" = trace ]; then
+        TERM=$term strace -o trace -ttt -e trace=read,poll,ppoll,exit_group "$editor" data.bin
+    else
+        TERM=$term "$editor" data.bin
+    fi
     echo $? >status.new
     terminal_state after
     mv status.new status

@@ -12,7 +12,7 @@ alacritty, xfce4-terminal) tries another emulator by hand, under its own TERM un
 names one.
 
 Exit status 0 when every case passes, 1 when one fails, 77 (skipped) when Xvfb, the terminal,
-xdotool or xwd are not installed.
+xdotool, xwd or strace are not installed.
 """
 
 import argparse
@@ -31,7 +31,7 @@ WAIT = 20.0  # seconds before a wait gives up: far beyond what any step takes
 XTERM_IGNORES = 1 << (signal.SIGTTOU - 1)
 
 # xdotool's names of the keys the cases type.
-F2, F3, F10 = "F2", "F3", "F10"
+F2, F3, F7, F10 = "F2", "F3", "F7", "F10"
 ALT_2, ALT_0 = "alt+2", "alt+0"
 
 CONTENT = b"morvant in xterm\x00\x01\x7f\xdb\xff"
@@ -43,8 +43,10 @@ def with_byte(at, value, content=CONTENT):
 
 # Each case: a name, the TERM the editor runs under, the user's metaSendsEscape setting (h on,
 # l off; xterm comes with it off) and, after a blank, the user's own cursor shape (DECSCUSR)
-# where the case sets one, then steps of keys, each with the file content to wait for after it
-# (None: the keys end the editor), and the file at the end.
+# where the case sets one (- where it does not) and how the editor is run ("trace": under
+# strace; "ahead": a second late, the first step's keys typed meanwhile), then steps of keys,
+# each with the file content to wait for after it (None: nothing to wait for), and the file at
+# the end.
 CASES = [
     ("start-up, F10 leaves", "xterm", "l", [([F10], None)], CONTENT),
     (
@@ -92,6 +94,17 @@ CASES = [
     # The editor's steady block gives way to the user's own shape again, whatever it was.
     ("the user's blinking block comes back", "xterm-256color", "l 1", [([F10], None)], CONTENT),
     ("the user's steady underline comes back", "xterm", "l 4", [([F10], None)], CONTENT),
+    # The terminal's answers are all in long before the user leaves: F10 waits for nothing.
+    ("F10 leaves without a wait that times out", "xterm", "l - trace", [([F10], None)], CONTENT),
+    # xterm's answers, 35 bytes of them, arrive while the dialog typed ahead waits for its keys.
+    (
+        "F7 typed ahead of the first screen, then I 1234",
+        "xterm",
+        "l - ahead",
+        [([F7], None), (["I", "1", "2", "3", "4", "Return", F2], b"\xd2\x04" + CONTENT[2:]),
+         ([F10], None)],
+        b"\xd2\x04" + CONTENT[2:],
+    ),
 ]
 
 
@@ -245,6 +258,20 @@ def answer_value(text):
     return value if value in ("1", "2", "3", "4") else None
 
 
+def timed_out_waits(trace):
+    """The waits in an strace log (-ttt) that ended by their timeout, and how long the editor
+    took from the read of its last key to its end, in milliseconds."""
+    lines = trace.splitlines()
+    waits = [line for line in lines if "= 0 (Timeout)" in line]
+    calls = [line for line in lines if len(line.split()) > 1]
+    reads = [line for line in calls if line.split()[1].startswith("read(0,")]
+    ends = [line for line in calls if line.split()[1].startswith("exit_group(")]
+    took = None
+    if reads and ends:
+        took = (float(ends[-1].split()[0]) - float(reads[-1].split()[0])) * 1000
+    return waits, took
+
+
 def shape_value(text):
     """The cursor shape in a DECRQSS answer such as 'P1$r2 q\\x1b', or None."""
     text = text.strip()
@@ -275,8 +302,13 @@ def run_case(number, case, control, display, window, keep, term):
         keep.append(folder)
         raise Failure(f"{message} (the window as it was: {shot})")
 
+    words = meta.split()
     try:
         wait_for("the editor to start", lambda: file("started") is not None)
+        if "ahead" in words[2:]:
+            display.focus(window)
+            display.type(steps[0][0])
+            steps = steps[1:]
         wait_for("the editor's screen", lambda: key_bar_shown(display.screenshot(window)))
         for keys, content in steps:
             display.focus(window)
@@ -304,14 +336,21 @@ def run_case(number, case, control, display, window, keep, term):
         problems.append(f"metaSendsEscape {meta_after} after the editor, {meta_before} before")
     shape_before = shape_value(file("cursor-before").decode())
     shape_after = shape_value(file("cursor-after").decode())
-    shape_set = meta.split()[1] if len(meta.split()) > 1 else None
+    shape_set = words[1] if len(words) > 1 and words[1] != "-" else None
     if shape_before is not None and shape_set is not None and shape_before != shape_set:
         problems.append(f"cursor shape {shape_before} before the editor, set {shape_set}")
     if shape_after != shape_before:
         problems.append(f"cursor shape {shape_after} after the editor, {shape_before} before")
+    seen = f"metaSendsEscape {meta_before}/{meta_after}, cursor {shape_before}/{shape_after}"
+    if "trace" in words[2:]:
+        waits, took = timed_out_waits(file("trace").decode(errors="replace"))
+        if waits:
+            problems.append("waits that timed out: " + "; ".join(waits))
+        if took is not None:
+            seen += f", {took:.1f} ms from the last key to the end"
     if problems:
         fail("; ".join(problems))
-    return f"metaSendsEscape {meta_before}/{meta_after}, cursor {shape_before}/{shape_after}"
+    return seen
 
 
 # How each terminal is opened on an 80 x 25 window running a command.
@@ -342,11 +381,11 @@ def main():
     command = TERMINALS[args.terminal]
     term = args.term or ("" if args.terminal == "xterm" else "-")
 
-    tools = ("Xvfb", command[0], "xdotool", "xwd")
+    tools = ("Xvfb", command[0], "xdotool", "xwd", "strace")
     missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print(f"SKIPPED: not installed: {' '.join(missing)} "
-              f"(Debian: xvfb {args.terminal} xdotool x11-apps)")
+              f"(Debian: xvfb {args.terminal} xdotool x11-apps strace)")
         return SKIPPED
     editor = os.path.abspath(args.editor)
     if not os.access(editor, os.X_OK):

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -66,16 +67,19 @@ Modes replay(std::string_view output, bool meta) {
 struct TermModes {
     const char* term;
     bool alt_sends_escape;  // the editor turns metaSendsEscape on while it runs
-    int shape_running;      // the cursor shape asked for while it runs, or kNoShape
-    int shape_reset;        // the shape asked for last on leaving when the terminal did not say
-                            // what the user's was, or kNoShape
+    bool takes_shape;       // the type takes a cursor shape, so the editor asks for the user's
 };
 
-// The shape the editor must ask for last on leaving: the user's own where the terminal said
-// what it was, else the terminal entry's reset.
+// The cursor shape asked for while the editor runs: its steady block, but only where the
+// terminal said what the user's shape was, so that it can be given back.
+int shape_running(const TermModes& t, bool answered) {
+    return t.takes_shape && answered ? 2 : kNoShape;
+}
+
+// The shape asked for last on leaving: the user's own where the editor changed it, and none
+// where it left the cursor alone.
 int shape_after(const TermModes& t, bool answered) {
-    if (t.shape_running == kNoShape) return kNoShape;
-    return answered ? kUserShape : t.shape_reset;
+    return t.takes_shape && answered ? kUserShape : kNoShape;
 }
 
 void PrintTo(const TermModes& t, std::ostream* os) {
@@ -103,12 +107,14 @@ void wait_input_taken(PtySession& s, const KeyMap& keys) {
 }
 
 // Checks the modes while the editor runs: the mode on whatever the user had.
-void expect_running(const PtySession& s, const TermModes& t, const std::string& when) {
+void expect_running(const PtySession& s, const TermModes& t, const std::string& when,
+                    bool answered = true) {
     for (const bool user : {false, true}) {
         const Modes modes = replay(s.output(), user);
         EXPECT_EQ(modes.meta, t.alt_sends_escape ? true : user)
             << t.term << " " << when << ", the user's metaSendsEscape " << user;
-        EXPECT_EQ(modes.shape, t.shape_running) << t.term << " " << when;
+        EXPECT_EQ(modes.shape, shape_running(t, answered))
+            << t.term << " " << when << (answered ? "" : ", the terminal not saying the shape");
     }
 }
 
@@ -138,7 +144,8 @@ TEST_P(TerminalModes, SetWhileTheEditorRunsAndTheUsersOwnAfterF10) {
         dir.write("data.bin", "abc");
         PtySession s(options_for(dir, t.term, answers));
         ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
-        expect_running(s, t, "running");
+        wait_input_taken(s, *keys);
+        expect_running(s, t, "running", answers);
         s.send(keys->f[10]);
         ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
         expect_given_back(s, t, "after F10", answers);
@@ -148,17 +155,14 @@ TEST_P(TerminalModes, SetWhileTheEditorRunsAndTheUsersOwnAfterF10) {
 INSTANTIATE_TEST_SUITE_P(
     Types, TerminalModes,
     ::testing::Values(
-        // xterm's own entry resets the shape to its steady block, xterm's default, which is
-        // where a terminal that does not say the user's shape is left.
-        TermModes{"xterm-256color", true, 2, 2}, TermModes{"xterm", true, 2, 2},
-        // kitty's entry has no shape strings; the terminal takes DECSCUSR, 0 being its default.
-        TermModes{"xterm-kitty", true, 2, 0},
-        // mlterm's cursor is a steady block already, and it takes 0 as a blinking one.
-        TermModes{"mlterm", true, kNoShape, kNoShape}, TermModes{"alacritty", false, 2, 0},
+        TermModes{"xterm-256color", true, true}, TermModes{"xterm", true, true},
+        // kitty's entry has no shape strings; the terminal takes DECSCUSR all the same.
+        TermModes{"xterm-kitty", true, true},
+        // mlterm's cursor is a steady block already.
+        TermModes{"mlterm", true, false}, TermModes{"alacritty", false, true},
         // tmux passes the shape on to the terminal it runs in, and keeps xterm's modes.
-        TermModes{"tmux-256color", false, 2, 2},
-        TermModes{"screen-256color", false, kNoShape, kNoShape},
-        TermModes{"linux", false, kNoShape, kNoShape}),
+        TermModes{"tmux-256color", false, true}, TermModes{"screen-256color", false, false},
+        TermModes{"linux", false, false}),
     [](const auto& info) {
         std::string name = info.param.term;
         for (char& c : name) {
@@ -179,8 +183,8 @@ void PrintTo(const WayOut& w, std::ostream* os) {
 
 class ModesAfter : public ::testing::TestWithParam<WayOut> {};
 
-// kitty's type: both modes are set, and the shape's reset differs from the shape itself.
-const TermModes kKitty{"xterm-kitty", true, 2, 0};
+// kitty's type: both modes are set.
+const TermModes kKitty{"xterm-kitty", true, true};
 
 TEST_P(ModesAfter, EveryWayOutGivesTheUsersModesBack) {
     TempDir dir;
@@ -207,6 +211,34 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{"CrashSigsegv", [](PtySession& s) { s.kill(SIGSEGV); }},
                       WayOut{"CrashSigabrt", [](PtySession& s) { s.kill(SIGABRT); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SlowLink : public ::testing::TestWithParam<int> {};
+
+// Over a link slow each way (ssh over a long path), keys typed before the first screen reach
+// the editor before the terminal's answers do: they still work, and the editor, leaving, waits
+// for the answers, so that none reaches what reads the terminal after it.
+TEST_P(SlowLink, KeysTypedAheadWorkAndNoAnswerIsLeftForTheShell) {
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtyOptions options = options_for(dir, "xterm-256color");
+    options.link_delay = std::chrono::milliseconds(GetParam());
+    PtySession s(options);
+    s.send("41" + xterm_keys().f[2] + xterm_keys().f[10]);
+    const auto status = s.wait_exit(std::chrono::milliseconds(4 * GetParam() + 5000));
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    EXPECT_EQ(read_file(dir.file("data.bin")), "Abc");
+    ASSERT_TRUE(s.drain_link());
+    EXPECT_EQ(s.pending_input(), "") << "left in the terminal's input for the shell";
+    EXPECT_FALSE(s.alt_screen());
+    const Modes modes = replay(s.output(), false);
+    EXPECT_FALSE(modes.meta);
+    // F10 came before the user's shape was known, so the cursor was never changed.
+    EXPECT_EQ(modes.shape, kNoShape);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneWayDelays, SlowLink, ::testing::Values(500, 1000),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 TEST(ModesAfterStop, AStopGivesThemBackAndContinueSetsThemAgain) {
     TempDir dir;

@@ -1,8 +1,9 @@
 // libFuzzer target: raw terminal bytes, each piece with the time it came, into the key decoder.
 // No key is malformed (the terminal's replies aside, which are no keys), no byte stays behind
 // once the input ends, no key comes from nothing; and input made of known keys only (printable
-// characters, the sequences terminals send, the UTF-8 of code page 437 glyphs) decodes to
-// exactly those keys, however it is cut into reads.
+// characters, the sequences terminals send, the UTF-8 of code page 437 glyphs), the terminals'
+// answers of any length, and sequences cut short or overlong that a pause ends, decodes to
+// exactly those keys and answers, however it is cut into reads.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,12 +62,13 @@ class Reader {
     explicit Reader(bool utf8) : decoder_(utf8) {}
     KeyDecoder& decoder() { return decoder_; }
     const std::vector<int>& keys() const { return keys_; }
+    std::size_t replies() const { return replies_; }
     std::size_t bytes() const { return bytes_; }
 
     // One read of `bytes`, come at `at_ms`. `expire_first`: the key reader's poll timed out
     // before it came, which it can only have done when the bytes came after the timeout.
     void read(std::string_view bytes, long long at_ms, bool expire_first) {
-        if (expire_first && !decoder_.empty() &&
+        if (expire_first && !decoder_.idle() &&
             at_ms - decoder_.last_arrival() > console::kEscapeTimeoutMs) {
             decoder_.expire();
             take_keys();
@@ -88,7 +90,7 @@ class Reader {
     void finish() {
         decoder_.expire();
         take_keys();
-        if (!decoder_.empty()) fail("bytes stay behind once the input has ended", 0);
+        if (!decoder_.idle()) fail("bytes stay behind once the input has ended", 0);
         if (keys_.size() > bytes_) fail("more keys than bytes", 0);
     }
 
@@ -101,7 +103,10 @@ class Reader {
             if (key == console::kNoKey || key == console::kNeedMore) return any;
             any = true;
             // The terminal's answer to a question: taken out of the key stream, no key.
-            if (key == console::kTerminalReply) continue;
+            if (key == console::kTerminalReply) {
+                ++replies_;
+                continue;
+            }
             if (!well_formed(key)) fail("a malformed key", key);
             keys_.push_back(key);
         }
@@ -109,6 +114,7 @@ class Reader {
 
     KeyDecoder decoder_;
     std::vector<int> keys_;
+    std::size_t replies_ = 0;
     std::size_t bytes_ = 0;
 };
 
@@ -196,6 +202,23 @@ constexpr Known kSequences[] = {
     {std::string_view("\0", 1), console::kCtrlAt},
 };
 
+// The terminals' answers to the editor's questions: the device attributes as xterm, VTE, kitty,
+// konsole, mlterm, foot, alacritty and the Linux console (alike) and libvterm send them, the
+// cursor's shape, a mode's setting.
+constexpr std::string_view kAnswers[] = {
+    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+    "\x1b[?65;1;9c",
+    "\x1b[?62;c",
+    "\x1b[?62;22c",
+    "\x1b[?63;1;2;3;4;7;29c",
+    "\x1b[?62;4;22;28c",
+    "\x1b[?6c",
+    "\x1b[?1;2c",
+    "\x1bP1$r2 q\x1b\\",
+    "\x1bP0$r\x1b\\",
+    "\x1b[?1036;2$y",
+};
+
 // UTF-8 characters, for a decoder in a UTF-8 locale.
 constexpr Known kCharacters[] = {
     {"\xc3\xa9", 0x82},                          // é
@@ -206,40 +229,74 @@ constexpr Known kCharacters[] = {
     {"\xf0\x9f\x98\x80", console::kForeignKey},  // nor has an emoji
 };
 
+// One item of known input: a key, an answer, or a sequence that a pause ends.
+struct Item {
+    std::string bytes;
+    int key = 0;               // what it decodes to; kTerminalReply for an answer
+    bool pause_after = false;  // the next byte comes after the Escape timeout
+};
+
+// What the fuzzer's `choice` makes of the next item.
+Item choose(Input& in, std::uint8_t choice, bool utf8) {
+    if (choice < 0x60) {
+        const char printable = static_cast<char>(0x20 + choice % 0x5F);
+        return {std::string(1, printable), static_cast<unsigned char>(printable)};
+    }
+    if (choice < 0xD0 || (choice < 0xFC && !utf8)) {
+        const Known& known = kSequences[choice % std::size(kSequences)];
+        return {std::string(known.bytes), known.key};
+    }
+    if (choice < 0xE0) {
+        return {std::string(kAnswers[choice % std::size(kAnswers)]), console::kTerminalReply};
+    }
+    if (choice < 0xE4) {
+        // Device attributes of any length, up to several times what the buffer holds.
+        std::string answer = "\x1b[?64";
+        const std::size_t length = std::size_t{in.byte()} * 3;
+        for (std::size_t i = 0; i < length; ++i) answer += i % 3 == 0 ? ';' : '1';
+        return {answer + "c", console::kTerminalReply};
+    }
+    if (choice < 0xE8) {
+        // No key and no answer: cut short, or longer than any key, and ended by a pause.
+        const bool overlong = choice >= 0xE6;
+        std::string cut = overlong ? "\x1b[?" : "\x1b[1;";
+        if (overlong) cut.append(28u + in.byte() % 64u, '5');
+        return {cut, console::kUnboundKey, true};
+    }
+    if (choice < 0xFC) {
+        const Known& known = kCharacters[choice % std::size(kCharacters)];
+        return {std::string(known.bytes), known.key};
+    }
+    return {"\x1b", 27, true};
+}
+
 // Known keys only, each one whole, cut into reads anywhere: the bytes of one key come within
-// the Escape timeout of each other, and a lone Escape comes well before what follows it.
+// the Escape timeout of each other, and a lone Escape, like a sequence cut short, comes well
+// before what follows it.
 void fuzz_known(Input& in, bool utf8) {
     const std::uint8_t seed = in.byte();
     std::string bytes;
     std::vector<long long> times;
     std::vector<int> expected;
+    std::size_t answers = 0;
     long long now = 0;
     while (!in.done()) {
         const std::uint8_t choice = in.byte();
         const std::uint8_t gap = in.byte();
-        Known known{};
-        std::string printable;
-        bool lone_escape = false;
-        if (choice < 0x60) {
-            printable.push_back(static_cast<char>(0x20 + choice % 0x5F));
-            known = {printable, static_cast<unsigned char>(printable[0])};
-        } else if (choice < 0xF0 || !utf8) {
-            known = kSequences[choice % std::size(kSequences)];
-        } else if (choice < 0xFC) {
-            known = kCharacters[choice % std::size(kCharacters)];
-        } else {
-            known = {"\x1b", 27};
-            lone_escape = true;
-        }
+        const Item item = choose(in, choice, utf8);
         now += gap % 200;
-        for (std::size_t i = 0; i < known.bytes.size(); ++i) {
-            bytes.push_back(known.bytes[i]);
+        for (const char byte : item.bytes) {
+            bytes.push_back(byte);
             times.push_back(now);
             // Within a key, the next byte follows within the timeout.
             now += in.byte() % (console::kEscapeTimeoutMs + 1);
         }
-        if (lone_escape) now += console::kEscapeTimeoutMs + 1;
-        expected.push_back(known.key);
+        if (item.pause_after) now += console::kEscapeTimeoutMs + 1;
+        if (item.key == console::kTerminalReply) {
+            ++answers;
+        } else {
+            expected.push_back(item.key);
+        }
     }
 
     Reader reader(utf8);
@@ -264,6 +321,7 @@ void fuzz_known(Input& in, bool utf8) {
     }
     reader.finish();
     if (reader.keys() != expected) fail("the keys are not the ones typed", 0);
+    if (reader.replies() != answers) fail("an answer is not taken for one", 0);
 }
 
 }  // namespace
