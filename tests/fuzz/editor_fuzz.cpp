@@ -184,12 +184,12 @@ class FuzzBackend : public console::Backend {
         return key;
     }
 
-    // Follows the answer line as the prompt edits it; the key that ends it decides.
+    // Follows the answer line as the prompt edits it; only Enter ends it (Escape is one of its
+    // characters), and its first character decides.
     void take_answer_key(int key) {
         if (key & console::kExtended) return;
-        if (key == 13 || key == 10 || key == 27) {
-            if (key != 27 && !answer_.empty() && (answer_[0] == 'y' || answer_[0] == 'Y'))
-                expect_save();
+        if (key == 13 || key == 10) {
+            if (!answer_.empty() && (answer_[0] == 'y' || answer_[0] == 'Y')) expect_save();
             answer_.clear();
             in_answer_ = false;
             return;
