@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -189,6 +190,63 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "2147483647 -2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Capabilities that a broken or hostile entry may hold. Each format is given to tparm in a
+// heap block of exactly its size, as the reader's table holds the last string of an entry, so
+// that a read past its end is caught by the address sanitizer.
+struct HostileCase {
+    const char* name;
+    std::string format;
+    std::string expected;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HostileTparm : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileTparm, GivesABoundedResultAndReadsNothingPastTheEnd) {
+    const HostileCase& c = GetParam();
+    const auto exact = std::make_unique<char[]>(c.format.size() + 1);
+    std::memcpy(exact.get(), c.format.c_str(), c.format.size() + 1);
+    EXPECT_EQ(tparm(exact.get(), {42, 7}), c.expected);
+}
+
+const HostileCase kHostileCases[] = {
+    // A % that the string ends in the middle of goes out as the text it is.
+    {"CutShortWidth", "\x1b[%p1%5", "\x1b[%5"},
+    {"CutShortFlag", "%p1%#", "%#"},
+    {"CutShortColon", "%p1%:", "%:"},
+    {"CutShortPrecision", "%p1%.", "%."},
+    {"CutShortColonFlag", "%p1%:-", "%:-"},
+    {"CutShortWidthAndPrecision", "%p1%:-3.2", "%:-3.2"},
+    {"LonePercent", "100%", "100%"},
+    {"CutShortParameter", "%p", "%p"},
+    {"CutShortVariable", "%p1%P", "%P"},
+    {"CutShortCharacter", "%'", "%'"},
+    {"CharacterWithoutItsQuote", "%'a", "%'a"},
+    {"CutShortConstant", "%{12", "%{12"},
+    {"CutShortNegativeConstant", "%{-", "%{-"},
+    {"CutShortCondition", "%p1%?%p1%t", ""},
+    // The widest width and precision are taken; a wider one is no terminal's, and the number
+    // goes out without it.
+    {"WidestWidth", "%p2%999d|", std::string(998, ' ') + "7|"},
+    {"WidestPrecision", "%p1%.999x|", std::string(997, '0') + "2a|"},
+    {"FirstWidthTooWide", "%p2%1000d", "7"},
+    {"HugeWidth", "\x1b[%i%p1%999999999d;%p2%dH", "\x1b[43;8H"},
+    {"HugePrecision", "\x1b[%i%p1%.999999999d;%p2%dH", "\x1b[43;8H"},
+    {"HugeZeroPaddedWidth", "%p1%0999999999d", "42"},
+    {"WidthBeyondAnInt", "%p1%99999999999999999999X", "2A"},
+    {"HugeWidthAndPrecision", "%p1%:-1000.1000o|", "52|"},
+    {"RepeatedFlags", "%p2%:" + std::string(5000, '-') + "3d|", "7  |"},
+    // A result longer than any terminal's sequence is none.
+    {"ResultBeyondTheLongest", "%p1%999d%p2%999d", ""},
+    {"TextBeyondTheLongest", std::string(2000, 'x') + "%p1%d", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostileTparm, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using morvant::testing::Variable;
 
