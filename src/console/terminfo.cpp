@@ -103,8 +103,11 @@ static_assert(count_names(kFlagNames) == 44 && count_names(kNumberNames) == 39 &
 // another entry is taken.
 std::array<int, 26> g_static_variables{};
 
+// Only a regular file is an entry. It is opened without blocking: a FIFO (or a device) put
+// in the search path would otherwise hold the open until a writer came, with the terminal
+// still the user's; so opened, it is seen for what it is and passed over.
 bool read_file(const std::string& path, std::vector<char>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -324,6 +325,51 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"SecondDir", false, false, false, true, false, "a:b", "b"},
                       SearchCase{"HexadecimalLayout", false, false, false, true, true, "a:b", "b"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where a FIFO stands in place of the entry, ahead of the folder that has the real one.
+struct FifoCase {
+    const char* name;
+    bool in_home;  // in ~/.terminfo, else in $TERMINFO
+    bool hex;      // in the hexadecimal layout (6d/morvant-test)
+};
+
+void PrintTo(const FifoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FifoInThePath : public ::testing::TestWithParam<FifoCase> {};
+
+// Run in a child process that an alarm ends, so a load that blocks fails the test instead of
+// holding it.
+TEST_P(FifoInThePath, IsPassedOverWithoutBlocking) {
+    const FifoCase& c = GetParam();
+    TempDir dir;
+    const std::string place = c.in_home ? dir.file("home/.terminfo") : dir.file("terminfo");
+    mkdir(dir.file("home").c_str(), 0755);
+    mkdir(place.c_str(), 0755);
+    const std::string letter = place + (c.hex ? "/6d" : "/m");
+    mkdir(letter.c_str(), 0755);
+    ASSERT_EQ(mkfifo((letter + "/morvant-test").c_str(), 0644), 0);
+    install(dir.file("next"), "morvant-test", system_entry("xterm-256color"), false);
+    const Variable terminfo("TERMINFO",
+                            c.in_home ? std::nullopt : std::optional(dir.file("terminfo")));
+    const Variable home("HOME", dir.file("home"));
+    const Variable terminfo_dirs("TERMINFO_DIRS", dir.file("next"));
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            Terminfo reader;
+            const bool found = reader.load("morvant-test") == Terminfo::Problem::kNone;
+            std::exit(found && reader.number("colors") == 256 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FifoInThePath,
+                         ::testing::Values(FifoCase{"InTerminfo", false, false},
+                                           FifoCase{"InHome", true, false},
+                                           FifoCase{"InTheHexadecimalLayout", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminfo, AnEmptyFolderInTheListStandsForTheSystemsDatabase) {
     TempDir dir;
