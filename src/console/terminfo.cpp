@@ -278,6 +278,24 @@ void Terminfo::parse_extended(std::size_t at) {
     if (at + e.table_size > file_.size()) return;
     extended_ = e;
     has_extended_ = true;
+    extended_names_table_ = end_of_values(e);
+}
+
+std::size_t Terminfo::end_of_values(const Section& e) const {
+    // A value ends at the first zero byte from its start, so of the values that end inside
+    // the table the one that starts last ends last: one pass over the offsets and one scan of
+    // the table find it, however many strings the entry claims and however long they run.
+    const char* table = file_.data() + e.table;
+    const void* last_zero = memrchr(table, '\0', e.table_size);
+    if (last_zero == nullptr) return 0;
+    const auto limit = static_cast<const char*>(last_zero) - table;
+    int latest = -1;
+    for (int i = 0; i < e.string_count; ++i) {
+        const int offset = short_at(e.strings + static_cast<std::size_t>(i) * 2);
+        if (offset <= limit && offset > latest) latest = offset;
+    }
+    if (latest < 0) return 0;
+    return static_cast<std::size_t>(latest) + std::strlen(table + latest) + 1;
 }
 
 int Terminfo::number_at(std::size_t at) const {
@@ -304,15 +322,8 @@ const char* Terminfo::string_at(const Section& section, int index) const {
 int Terminfo::extended_index(std::string_view name, int kind) const {
     if (!has_extended_) return -1;
     const Section& e = extended_;
-    // The names follow the string values in the table: they start after the last value.
-    std::size_t names = 0;
-    for (int i = 0; i < e.string_count; ++i) {
-        if (const char* value = string_at(e, i)) {
-            const auto end =
-                static_cast<std::size_t>(value - (file_.data() + e.table)) + std::strlen(value) + 1;
-            if (end > names) names = end;
-        }
-    }
+    // The names follow the string values in the table.
+    const std::size_t names = extended_names_table_;
     const int first = kind == 0 ? 0 : kind == 1 ? e.flag_count : e.flag_count + e.number_count;
     const int count = kind == 0 ? e.flag_count : kind == 1 ? e.number_count : e.string_count;
     for (int i = 0; i < count; ++i) {
@@ -321,8 +332,12 @@ int Terminfo::extended_index(std::string_view name, int kind) const {
         if (offset < 0 || names + static_cast<std::size_t>(offset) >= e.table_size) continue;
         const char* text = file_.data() + e.table + names + static_cast<std::size_t>(offset);
         const std::size_t room = e.table_size - names - static_cast<std::size_t>(offset);
-        const std::size_t length = strnlen(text, room);
-        if (length < room && std::string_view(text, length) == name) return i;
+        // No more of a name is read than the one looked for and its end, so names that run on
+        // through the table cost no more than short ones.
+        if (room > name.size() && std::memcmp(text, name.data(), name.size()) == 0 &&
+            text[name.size()] == '\0') {
+            return i;
+        }
     }
     return -1;
 }

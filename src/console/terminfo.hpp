@@ -50,6 +50,9 @@ class Terminfo {
     bool parse_standard(std::size_t& end);
     /// The extended part from `at`, when there is a whole one.
     void parse_extended(std::size_t at);
+    /// Where the names of the extended part `e` start in its table: past the end of the
+    /// value that ends last.
+    std::size_t end_of_values(const Section& e) const;
     int number_at(std::size_t index) const;
     const char* string_at(const Section& section, int index) const;
     /// The index of `name` among the extended capabilities of one kind (0 flags, 1 numbers,
@@ -61,7 +64,8 @@ class Terminfo {
     Section standard_;
     bool has_extended_ = false;
     Section extended_;
-    std::size_t extended_names_ = 0;  // offset of the name offsets in file_
+    std::size_t extended_names_ = 0;        // offset of the name offsets in file_
+    std::size_t extended_names_table_ = 0;  // where the names start in the extended table
 };
 
 /// `format` (a parameterised capability) with `params` as %p1, %p2, ...: what curses' tiparm

@@ -398,6 +398,61 @@ TEST(Terminfo, NoDatabaseOrNoEntryTellsWhich) {
     }
 }
 
+// The little-endian short `value` appended to `out`.
+void put_short(std::string& out, int value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A compiled entry with no standard capabilities and an extended part of string capabilities
+// only: `offsets` into `values` (-1 for an absent one), named `names`, whose table follows the
+// values as tic lays it out.
+std::string extended_entry(const std::vector<int>& offsets, const std::string& values,
+                           const std::vector<std::string>& names) {
+    std::string table = values;
+    std::vector<int> name_offsets;
+    for (const std::string& name : names) {
+        name_offsets.push_back(static_cast<int>(table.size() - values.size()));
+        table += name + '\0';
+    }
+    std::string out;
+    for (const int value : {0432, 8, 0, 0, 0, 0}) put_short(out, value);
+    out += "test|ab";  // the names, 8 bytes with their end
+    out += '\0';
+    const auto count = static_cast<int>(offsets.size());
+    for (const int value : {0, 0, count, 2 * count, static_cast<int>(table.size())}) {
+        put_short(out, value);
+    }
+    for (const int offset : offsets) put_short(out, offset);
+    for (const int offset : name_offsets) put_short(out, offset);
+    return out + table;
+}
+
+TEST(Terminfo, ExtendedStringsAreFoundWhereverTheirValuesStand) {
+    Terminfo reader;
+    // The values in any order, one absent, two that share one value.
+    ASSERT_TRUE(reader.parse(
+        extended_entry({4, 0, -1, 4}, std::string("abc\0defgh\0", 10), {"Xa", "Xb", "Xc", "Xd"})));
+    EXPECT_EQ(show(reader.string("Xa")), show("defgh"));
+    EXPECT_EQ(show(reader.string("Xb")), show("abc"));
+    EXPECT_EQ(reader.string("Xc"), nullptr);
+    EXPECT_EQ(show(reader.string("Xd")), show("defgh"));
+    EXPECT_EQ(reader.string("X"), nullptr) << "a name is found whole, not as a prefix";
+    EXPECT_EQ(reader.string("Xab"), nullptr);
+
+    // As many strings as the table holds, each as long as it can be, all one value.
+    std::vector<std::string> names(2000);
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = "N" + std::to_string(10000 + i);
+    const std::string value(16000, 'x');
+    ASSERT_TRUE(reader.parse(extended_entry(std::vector<int>(2000, 0), value + '\0', names)));
+    for (const char* name : {"N10000", "N11999"}) {
+        const char* found = reader.string(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(found == value) << name;
+    }
+    EXPECT_EQ(reader.string("N12000"), nullptr);
+}
+
 TEST(Terminfo, BytesThatAreNoEntryAreRefused) {
     const std::string entry = system_entry("xterm-256color");
     ASSERT_GT(entry.size(), 100u);
