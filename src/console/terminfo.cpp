@@ -382,9 +382,6 @@ constexpr std::string_view kBinaryOperators = "+-*/m&|^=<>AO";
 // The widest width or precision a conversion takes: no terminal needs more than two digits,
 // and a hostile %999999999d would cost seconds of formatting and a gigabyte of text.
 constexpr int kMostWidth = 999;
-// The longest result: a move or a colour takes tens of bytes. A longer one is no terminal's
-// sequence, and cut short it would leave the terminal in the middle of one; it gives none.
-constexpr std::size_t kMostResult = 1024;
 
 // tparm's machine: a stack of numbers, the parameters and the variables a..z, A..Z.
 class Machine {
@@ -419,7 +416,9 @@ class Machine {
             } else {
                 p = step(p, out);
             }
-            if (out.size() > kMostResult) return {};
+            // A move or a colour takes tens of bytes; a result cut short would leave the
+            // terminal in the middle of a sequence, so a longer one gives none.
+            if (out.size() > kMostTparmResult) return {};
         }
         return out;
     }

@@ -68,8 +68,12 @@ class Terminfo {
     std::size_t extended_names_table_ = 0;  // where the names start in the extended table
 };
 
+/// The longest result tparm gives: a longer one is no terminal's sequence, and gives none.
+inline constexpr std::size_t kMostTparmResult = 1024;
+
 /// `format` (a parameterised capability) with `params` as %p1, %p2, ...: what curses' tiparm
-/// gives for numeric parameters.
+/// gives for numeric parameters. A % sequence that the format ends in the middle of goes out
+/// as text; a width or precision of more than three digits is left out.
 std::string tparm(const char* format, std::initializer_list<int> params);
 
 }  // namespace console
