@@ -136,7 +136,10 @@ void fuzz_backend(Input& in, std::string_view entry) {
     if (file == nullptr) fail("cannot write the entry", path.c_str());
     const bool written = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
     if (std::fclose(file) != 0 || !written) fail("cannot write the entry", path.c_str());
-    if (!console::load_terminfo("fuzz-term").empty()) return;
+    const bool loaded = console::load_terminfo("fuzz-term").empty();
+    // Read once loaded: a fault found from here on leaves no entry behind in /tmp.
+    unlink(path.c_str());
+    if (!loaded) return;
     const console::ScreenStrings strings = console::screen_strings((in.byte() & 1) != 0);
     for (const std::string& move : strings.cursor_to) check_result(move, "cup");
     for (const std::string& move : strings.right) check_result(move, "cuf");
