@@ -21,13 +21,17 @@ bool g_loaded = false;
 // hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
 std::string without_padding(std::string_view string) {
     std::string out;
+    // Once no '>' follows, none of the "$<" after it can close: looking again for each of
+    // them would make a long entry's string cost its length squared.
+    bool closed_ahead = true;
     for (std::size_t i = 0; i < string.size(); ++i) {
-        if (string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
+        if (closed_ahead && string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
             const std::size_t end = string.find('>', i);
             if (end != std::string_view::npos) {
                 i = end;
                 continue;
             }
+            closed_ahead = false;
         }
         out.push_back(string[i]);
     }

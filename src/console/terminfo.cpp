@@ -103,8 +103,11 @@ static_assert(count_names(kFlagNames) == 44 && count_names(kNumberNames) == 39 &
 // another entry is taken.
 std::array<int, 26> g_static_variables{};
 
+// Only a regular file is an entry. It is opened without blocking: a FIFO (or a device) put
+// in the search path would otherwise hold the open until a writer came, with the terminal
+// still the user's; so opened, it is seen for what it is and passed over.
 bool read_file(const std::string& path, std::vector<char>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
@@ -275,6 +278,24 @@ void Terminfo::parse_extended(std::size_t at) {
     if (at + e.table_size > file_.size()) return;
     extended_ = e;
     has_extended_ = true;
+    extended_names_table_ = end_of_values(e);
+}
+
+std::size_t Terminfo::end_of_values(const Section& e) const {
+    // A value ends at the first zero byte from its start, so of the values that end inside
+    // the table the one that starts last ends last: one pass over the offsets and one scan of
+    // the table find it, however many strings the entry claims and however long they run.
+    const char* table = file_.data() + e.table;
+    const void* last_zero = memrchr(table, '\0', e.table_size);
+    if (last_zero == nullptr) return 0;
+    const auto limit = static_cast<const char*>(last_zero) - table;
+    int latest = -1;
+    for (int i = 0; i < e.string_count; ++i) {
+        const int offset = short_at(e.strings + static_cast<std::size_t>(i) * 2);
+        if (offset <= limit && offset > latest) latest = offset;
+    }
+    if (latest < 0) return 0;
+    return static_cast<std::size_t>(latest) + std::strlen(table + latest) + 1;
 }
 
 int Terminfo::number_at(std::size_t at) const {
@@ -301,15 +322,8 @@ const char* Terminfo::string_at(const Section& section, int index) const {
 int Terminfo::extended_index(std::string_view name, int kind) const {
     if (!has_extended_) return -1;
     const Section& e = extended_;
-    // The names follow the string values in the table: they start after the last value.
-    std::size_t names = 0;
-    for (int i = 0; i < e.string_count; ++i) {
-        if (const char* value = string_at(e, i)) {
-            const auto end =
-                static_cast<std::size_t>(value - (file_.data() + e.table)) + std::strlen(value) + 1;
-            if (end > names) names = end;
-        }
-    }
+    // The names follow the string values in the table.
+    const std::size_t names = extended_names_table_;
     const int first = kind == 0 ? 0 : kind == 1 ? e.flag_count : e.flag_count + e.number_count;
     const int count = kind == 0 ? e.flag_count : kind == 1 ? e.number_count : e.string_count;
     for (int i = 0; i < count; ++i) {
@@ -318,8 +332,12 @@ int Terminfo::extended_index(std::string_view name, int kind) const {
         if (offset < 0 || names + static_cast<std::size_t>(offset) >= e.table_size) continue;
         const char* text = file_.data() + e.table + names + static_cast<std::size_t>(offset);
         const std::size_t room = e.table_size - names - static_cast<std::size_t>(offset);
-        const std::size_t length = strnlen(text, room);
-        if (length < room && std::string_view(text, length) == name) return i;
+        // No more of a name is read than the one looked for and its end, so names that run on
+        // through the table cost no more than short ones.
+        if (room > name.size() && std::memcmp(text, name.data(), name.size()) == 0 &&
+            text[name.size()] == '\0') {
+            return i;
+        }
     }
     return -1;
 }
@@ -361,6 +379,9 @@ namespace {
 
 // The operators that pop two numbers and push one.
 constexpr std::string_view kBinaryOperators = "+-*/m&|^=<>AO";
+// The widest width or precision a conversion takes: no terminal needs more than two digits,
+// and a hostile %999999999d would cost seconds of formatting and a gigabyte of text.
+constexpr int kMostWidth = 999;
 
 // tparm's machine: a stack of numbers, the parameters and the variables a..z, A..Z.
 class Machine {
@@ -387,15 +408,17 @@ class Machine {
             for (std::size_t i = count_; i > 0; --i) push(params_[i - 1]);
         }
         std::string out;
+        // Each step consumes at least one character and nothing goes back, so the work is
+        // bounded by the length of the format and of the result.
         for (const char* p = format; *p != '\0'; ++p) {
             if (*p != '%') {
                 out += *p;
-                continue;
+            } else {
+                p = step(p, out);
             }
-            ++p;
-            if (*p == '\0') break;
-            p = step(p, out);
-            if (p == nullptr) break;
+            // A move or a colour takes tens of bytes; a result cut short would leave the
+            // terminal in the middle of a sequence, so a longer one gives none.
+            if (out.size() > kMostTparmResult) return {};
         }
         return out;
     }
@@ -405,25 +428,22 @@ class Machine {
     }
     int pop() { return depth_ > 0 ? stack_[--depth_] : 0; }
 
-    // One % sequence starting at `p` (just past the %); gives where it ends.
-    const char* step(const char* p, std::string& out) {
-        if (kBinaryOperators.find(*p) != std::string_view::npos) {
-            const int b = pop();
-            const int a = pop();
-            push(binary(*p, a, b));
-            return p;
-        }
+    // A % sequence that the format ends in the middle of, from its % at `percent` up to the
+    // end at `end`: it goes out as the text it is, and nothing past the end is read. Gives
+    // its last character.
+    static const char* unfinished(const char* percent, const char* end, std::string& out) {
+        out.append(percent, static_cast<std::size_t>(end - percent));
+        return end - 1;
+    }
+
+    // One % sequence, its % at `percent`; gives its last character.
+    const char* step(const char* percent, std::string& out) {
+        const char* p = percent + 1;
+        if (*p == '\0') return unfinished(percent, p, out);
+        if (operate(*p, out)) return p;
         switch (*p) {
-            case '%':
-                out += '%';
-                return p;
-            case 'c': {
-                // As curses does, a zero byte goes out as 0200, which ends no string.
-                const int value = pop();
-                out += static_cast<char>(value == 0 ? 0200 : value);
-                return p;
-            }
             case 'p':
+                if (p[1] == '\0') return unfinished(percent, p + 1, out);
                 if (p[1] >= '1' && p[1] <= '9') {
                     push(params_[static_cast<std::size_t>(p[1] - '1')]);
                     return p + 1;
@@ -431,39 +451,62 @@ class Machine {
                 return p;
             case 'P':
             case 'g':
+                if (p[1] == '\0') return unfinished(percent, p + 1, out);
                 return set_or_get(p);
             case '\'':
-                if (p[1] != '\0') {
-                    push(static_cast<unsigned char>(p[1]));
-                    return p[2] == '\'' ? p + 2 : p + 1;
-                }
-                return p;
+                if (p[1] == '\0') return unfinished(percent, p + 1, out);
+                if (p[2] == '\0') return unfinished(percent, p + 2, out);
+                push(static_cast<unsigned char>(p[1]));
+                return p[2] == '\'' ? p + 2 : p + 1;
             case '{':
-                return constant(p);
-            case 'l':
-                pop();
-                push(0);
-                return p;
-            case 'i':
-                ++params_[0];
-                ++params_[1];
-                return p;
-            case '!':
-                push(!pop());
-                return p;
-            case '~':
-                push(~pop());
-                return p;
-            case '?':
-            case ';':
-                return p;
+                return constant(percent, out);
             case 't':
                 if (pop() == 0) return skip(p + 1, true);
                 return p;
             case 'e':
                 return skip(p + 1, false);
             default:
-                return format_number(p, out);
+                return format_number(percent, out);
+        }
+    }
+
+    // The % sequences of one character that work on the stack or write: false for any other.
+    bool operate(char op, std::string& out) {
+        if (kBinaryOperators.find(op) != std::string_view::npos) {
+            const int b = pop();
+            const int a = pop();
+            push(binary(op, a, b));
+            return true;
+        }
+        switch (op) {
+            case '%':
+                out += '%';
+                return true;
+            case 'c': {
+                // As curses does, a zero byte goes out as 0200, which ends no string.
+                const int value = pop();
+                out += static_cast<char>(value == 0 ? 0200 : value);
+                return true;
+            }
+            case 'l':
+                pop();
+                push(0);
+                return true;
+            case 'i':
+                ++params_[0];
+                ++params_[1];
+                return true;
+            case '!':
+                push(!pop());
+                return true;
+            case '~':
+                push(~pop());
+                return true;
+            case '?':
+            case ';':
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -479,17 +522,26 @@ class Machine {
         return p + 1;
     }
 
-    // %{nn}: a decimal constant, perhaps negative; one too large for an int (only a broken or
-    // hostile entry has one) stops at the largest.
-    const char* constant(const char* p) {
+    // The decimal number at `p` (its digits, of which `digits` counts the ones read), moving
+    // `p` past it; a number too large for an int (only a broken or hostile entry has one)
+    // stops at the largest.
+    static int decimal(const char*& p, int* digits = nullptr) {
         int value = 0;
-        const char* q = p + 1;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            const int digit = *p - '0';
+            value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
+            if (digits != nullptr) ++*digits;
+        }
+        return value;
+    }
+
+    // %{nn}: a decimal constant, perhaps negative.
+    const char* constant(const char* percent, std::string& out) {
+        const char* q = percent + 2;
         const bool negative = *q == '-';
         if (negative) ++q;
-        for (; *q >= '0' && *q <= '9'; ++q) {
-            const int digit = *q - '0';
-            value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
-        }
+        const int value = decimal(q);
+        if (*q == '\0') return unfinished(percent, q, out);
         push(negative ? -value : value);
         return *q == '}' ? q : q - 1;
     }
@@ -553,15 +605,27 @@ class Machine {
         return p - 1;
     }
 
-    // %[[:]flags][width[.precision]][doxXs]
-    const char* format_number(const char* p, std::string& out) {
-        char conversion_text[24] = "%";
-        std::size_t used = 1;
+    // %[[:]flags][width[.precision]][doxXs], its % at `percent`.
+    const char* format_number(const char* percent, std::string& out) {
+        const char* p = percent + 1;
         if (*p == ':') ++p;
-        while ((*p == '-' || *p == '+' || *p == '#' || *p == ' ') && used < 8)
-            conversion_text[used++] = *p++;
-        while (((*p >= '0' && *p <= '9') || *p == '.') && used < 20) conversion_text[used++] = *p++;
+        // Each flag once, however often the entry repeats it.
+        std::string conversion_text = "%";
+        for (; *p == '-' || *p == '+' || *p == '#' || *p == ' '; ++p) {
+            if (conversion_text.find(*p) == std::string::npos) conversion_text += *p;
+        }
+        if (*p == '0') conversion_text += '0';
+        int width_digits = 0;
+        const int width = decimal(p, &width_digits);
+        int precision_digits = 0;
+        int precision = 0;
+        const bool has_precision = *p == '.';
+        if (has_precision) {
+            ++p;
+            precision = decimal(p, &precision_digits);
+        }
         const char conversion = *p;
+        if (conversion == '\0') return unfinished(percent, p, out);
         if (conversion == 's') {
             pop();  // a number where a string belongs shows nothing
             return p;
@@ -569,13 +633,21 @@ class Machine {
         if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X') {
             return p;
         }
-        conversion_text[used++] = conversion;
-        conversion_text[used] = '\0';
-        char text[64];
-        const int length = std::snprintf(text, sizeof text, conversion_text, pop());
-        if (length > 0)
-            out.append(text,
-                       std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
+        // A width or precision beyond the widest is no terminal's: the number goes out
+        // without it.
+        if (width_digits > 0 && width <= kMostWidth) conversion_text += std::to_string(width);
+        if (has_precision && precision <= kMostWidth) {
+            conversion_text += '.';
+            conversion_text += std::to_string(precision);
+        }
+        conversion_text += conversion;
+        // Room for the widest: the digits, a sign or the 0x of %#x, and the end.
+        std::array<char, kMostWidth + 8> text{};
+        const int length = std::snprintf(text.data(), text.size(), conversion_text.c_str(), pop());
+        if (length > 0) {
+            out.append(text.data(),
+                       std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        }
         return p;
     }
 

@@ -50,6 +50,9 @@ class Terminfo {
     bool parse_standard(std::size_t& end);
     /// The extended part from `at`, when there is a whole one.
     void parse_extended(std::size_t at);
+    /// Where the names of the extended part `e` start in its table: past the end of the
+    /// value that ends last.
+    std::size_t end_of_values(const Section& e) const;
     int number_at(std::size_t index) const;
     const char* string_at(const Section& section, int index) const;
     /// The index of `name` among the extended capabilities of one kind (0 flags, 1 numbers,
@@ -61,11 +64,16 @@ class Terminfo {
     Section standard_;
     bool has_extended_ = false;
     Section extended_;
-    std::size_t extended_names_ = 0;  // offset of the name offsets in file_
+    std::size_t extended_names_ = 0;        // offset of the name offsets in file_
+    std::size_t extended_names_table_ = 0;  // where the names start in the extended table
 };
 
+/// The longest result tparm gives: a longer one is no terminal's sequence, and gives none.
+inline constexpr std::size_t kMostTparmResult = 1024;
+
 /// `format` (a parameterised capability) with `params` as %p1, %p2, ...: what curses' tiparm
-/// gives for numeric parameters.
+/// gives for numeric parameters. A % sequence that the format ends in the middle of goes out
+/// as text; a width or precision of more than three digits is left out.
 std::string tparm(const char* format, std::initializer_list<int> params);
 
 }  // namespace console

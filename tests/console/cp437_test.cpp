@@ -2,8 +2,12 @@
 #include "console/cp437.hpp"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cp437 {
 namespace {
@@ -19,6 +23,47 @@ TEST(Cp437Test, EveryGlyphMapsBackToItsCode) {
     EXPECT_EQ(to_unicode(0x01), U'\u263A');
     EXPECT_EQ(from_unicode(U'\u20AC'), std::nullopt) << "the euro sign has no code";
     EXPECT_EQ(from_unicode(U' '), 0x20);
+}
+
+// Where the C library's IBM437 gives a control character (the codes 0 to 31 and 127), the PC
+// screen shows a glyph: a blank for 0, then these.
+constexpr std::u32string_view kControlGlyphs =
+    U"\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B"
+    U"\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F"
+    U"\u2194\u25B2\u25BC";
+constexpr char32_t kHouse = U'\u2302';
+
+TEST(Cp437Test, GlyphsAreTheCLibrarysIbm437WhereItGivesOne) {
+    const iconv_t ibm437 = iconv_open("UTF-32LE", "IBM437");
+    // iconv_open fails with (iconv_t) -1, which only a cast can name.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    ASSERT_NE(ibm437, reinterpret_cast<iconv_t>(-1)) << "the C library has no IBM437";
+    for (int code = 0; code < 256; ++code) {
+        char in = static_cast<char>(code);
+        char* in_at = &in;
+        std::size_t in_left = 1;
+        unsigned char out[4] = {};
+        char* out_at = reinterpret_cast<char*>(out);
+        std::size_t out_left = sizeof out;
+        ASSERT_NE(iconv(ibm437, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1))
+            << code;
+        const char32_t theirs =
+            out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+        const char32_t ours = to_unicode(static_cast<std::uint8_t>(code));
+        if (code == 0) {
+            EXPECT_EQ(theirs, U'\0');
+            EXPECT_EQ(ours, U' ');
+        } else if (code < 0x20) {
+            EXPECT_EQ(theirs, static_cast<char32_t>(code));
+            EXPECT_EQ(ours, kControlGlyphs[static_cast<std::size_t>(code - 1)]) << code;
+        } else if (code == 0x7F) {
+            EXPECT_EQ(theirs, U'\x7F');
+            EXPECT_EQ(ours, kHouse);
+        } else {
+            EXPECT_EQ(ours, theirs) << "code " << code;
+        }
+    }
+    iconv_close(ibm437);
 }
 
 TEST(Cp437Test, Utf8RoundTripAndMalformedInput) {

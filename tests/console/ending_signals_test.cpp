@@ -7,8 +7,11 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/leaving.hpp"
 #include "support/session.hpp"
@@ -53,6 +56,49 @@ TEST(EndingSignalsDeathTest, SignalDuringAFailingSaveEndsWithTheNote) {
         ::testing::KilledBySignal(SIGTERM),
         "^morvant: the page at 0 had unsaved changes that were discarded\n$");
 }
+
+// Signals in the order they come, of which the first is the one the process must end by; those
+// from `on_the_way_out` on (if any) come once the way out has begun, which holds them.
+struct SignalOrder {
+    const char* name;
+    std::vector<int> signals;
+    std::size_t on_the_way_out = SIZE_MAX;
+};
+
+void PrintTo(const SignalOrder& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstSignal : public ::testing::TestWithParam<SignalOrder> {};
+
+TEST_P(FirstSignal, IsTheOneTheProcessEndsBy) {
+    const SignalOrder& c = GetParam();
+    EXPECT_EXIT(
+        {
+            for (const int signal : c.signals) ::signal(signal, SIG_DFL);
+            console::ending_signals::install(-1);
+            for (std::size_t i = 0; i < c.signals.size(); ++i) {
+                if (i == c.on_the_way_out) console::ending_signals::release();
+                raise(c.signals[i]);
+            }
+            if (console::ending_signals::pending() != c.signals.front()) std::exit(3);
+            if (c.on_the_way_out >= c.signals.size()) console::ending_signals::release();
+            std::exit(console::ending_signals::finish(0));
+        },
+        ::testing::KilledBySignal(c.signals.front()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FirstSignal,
+    ::testing::Values(SignalOrder{"TermThenHangup", {SIGTERM, SIGHUP}},
+                      SignalOrder{"HangupThenTerm", {SIGHUP, SIGTERM}},
+                      SignalOrder{"InterruptThenRealTime", {SIGINT, SIGRTMIN + 3}},
+                      SignalOrder{"RealTimeThenUser", {SIGRTMIN + 3, SIGUSR1}},
+                      SignalOrder{"ThreeInARow", {SIGUSR2, SIGTERM, SIGHUP}},
+                      // Held, a lower one would be let through first if all were.
+                      SignalOrder{"HangupOnTheWayOut", {SIGTERM, SIGHUP}, 1},
+                      SignalOrder{"TwoOnTheWayOut", {SIGRTMIN + 3, SIGINT, SIGHUP}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvant

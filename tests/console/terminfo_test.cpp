@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -190,6 +192,63 @@ INSTANTIATE_TEST_SUITE_P(
                   "2147483647 -2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Capabilities that a broken or hostile entry may hold. Each format is given to tparm in a
+// heap block of exactly its size, as the reader's table holds the last string of an entry, so
+// that a read past its end is caught by the address sanitizer.
+struct HostileCase {
+    const char* name;
+    std::string format;
+    std::string expected;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HostileTparm : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileTparm, GivesABoundedResultAndReadsNothingPastTheEnd) {
+    const HostileCase& c = GetParam();
+    const auto exact = std::make_unique<char[]>(c.format.size() + 1);
+    std::memcpy(exact.get(), c.format.c_str(), c.format.size() + 1);
+    EXPECT_EQ(tparm(exact.get(), {42, 7}), c.expected);
+}
+
+const HostileCase kHostileCases[] = {
+    // A % that the string ends in the middle of goes out as the text it is.
+    {"CutShortWidth", "\x1b[%p1%5", "\x1b[%5"},
+    {"CutShortFlag", "%p1%#", "%#"},
+    {"CutShortColon", "%p1%:", "%:"},
+    {"CutShortPrecision", "%p1%.", "%."},
+    {"CutShortColonFlag", "%p1%:-", "%:-"},
+    {"CutShortWidthAndPrecision", "%p1%:-3.2", "%:-3.2"},
+    {"LonePercent", "100%", "100%"},
+    {"CutShortParameter", "%p", "%p"},
+    {"CutShortVariable", "%p1%P", "%P"},
+    {"CutShortCharacter", "%'", "%'"},
+    {"CharacterWithoutItsQuote", "%'a", "%'a"},
+    {"CutShortConstant", "%{12", "%{12"},
+    {"CutShortNegativeConstant", "%{-", "%{-"},
+    {"CutShortCondition", "%p1%?%p1%t", ""},
+    // The widest width and precision are taken; a wider one is no terminal's, and the number
+    // goes out without it.
+    {"WidestWidth", "%p2%999d|", std::string(998, ' ') + "7|"},
+    {"WidestPrecision", "%p1%.999x|", std::string(997, '0') + "2a|"},
+    {"FirstWidthTooWide", "%p2%1000d", "7"},
+    {"HugeWidth", "\x1b[%i%p1%999999999d;%p2%dH", "\x1b[43;8H"},
+    {"HugePrecision", "\x1b[%i%p1%.999999999d;%p2%dH", "\x1b[43;8H"},
+    {"HugeZeroPaddedWidth", "%p1%0999999999d", "42"},
+    {"WidthBeyondAnInt", "%p1%99999999999999999999X", "2A"},
+    {"HugeWidthAndPrecision", "%p1%:-1000.1000o|", "52|"},
+    {"RepeatedFlags", "%p2%:" + std::string(5000, '-') + "3d|", "7  |"},
+    // A result longer than any terminal's sequence is none.
+    {"ResultBeyondTheLongest", "%p1%999d%p2%999d", ""},
+    {"TextBeyondTheLongest", std::string(2000, 'x') + "%p1%d", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostileTparm, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using morvant::testing::Variable;
 
 // Writes the compiled entry `content` as type `type` into database `folder`, in the letter
@@ -267,6 +326,51 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"HexadecimalLayout", false, false, false, true, true, "a:b", "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a FIFO stands in place of the entry, ahead of the folder that has the real one.
+struct FifoCase {
+    const char* name;
+    bool in_home;  // in ~/.terminfo, else in $TERMINFO
+    bool hex;      // in the hexadecimal layout (6d/morvant-test)
+};
+
+void PrintTo(const FifoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FifoInThePath : public ::testing::TestWithParam<FifoCase> {};
+
+// Run in a child process that an alarm ends, so a load that blocks fails the test instead of
+// holding it.
+TEST_P(FifoInThePath, IsPassedOverWithoutBlocking) {
+    const FifoCase& c = GetParam();
+    TempDir dir;
+    const std::string place = c.in_home ? dir.file("home/.terminfo") : dir.file("terminfo");
+    mkdir(dir.file("home").c_str(), 0755);
+    mkdir(place.c_str(), 0755);
+    const std::string letter = place + (c.hex ? "/6d" : "/m");
+    mkdir(letter.c_str(), 0755);
+    ASSERT_EQ(mkfifo((letter + "/morvant-test").c_str(), 0644), 0);
+    install(dir.file("next"), "morvant-test", system_entry("xterm-256color"), false);
+    const Variable terminfo("TERMINFO",
+                            c.in_home ? std::nullopt : std::optional(dir.file("terminfo")));
+    const Variable home("HOME", dir.file("home"));
+    const Variable terminfo_dirs("TERMINFO_DIRS", dir.file("next"));
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            Terminfo reader;
+            const bool found = reader.load("morvant-test") == Terminfo::Problem::kNone;
+            std::exit(found && reader.number("colors") == 256 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FifoInThePath,
+                         ::testing::Values(FifoCase{"InTerminfo", false, false},
+                                           FifoCase{"InHome", true, false},
+                                           FifoCase{"InTheHexadecimalLayout", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Terminfo, AnEmptyFolderInTheListStandsForTheSystemsDatabase) {
     TempDir dir;
     const Variable terminfo("TERMINFO", std::nullopt);
@@ -292,6 +396,61 @@ TEST(Terminfo, NoDatabaseOrNoEntryTellsWhich) {
     for (const char* type : {"", ".", "..", "../../etc/passwd", "x/xterm"}) {
         EXPECT_EQ(Terminfo().load(type), Terminfo::Problem::kNoEntry) << type;
     }
+}
+
+// The little-endian short `value` appended to `out`.
+void put_short(std::string& out, int value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A compiled entry with no standard capabilities and an extended part of string capabilities
+// only: `offsets` into `values` (-1 for an absent one), named `names`, whose table follows the
+// values as tic lays it out.
+std::string extended_entry(const std::vector<int>& offsets, const std::string& values,
+                           const std::vector<std::string>& names) {
+    std::string table = values;
+    std::vector<int> name_offsets;
+    for (const std::string& name : names) {
+        name_offsets.push_back(static_cast<int>(table.size() - values.size()));
+        table += name + '\0';
+    }
+    std::string out;
+    for (const int value : {0432, 8, 0, 0, 0, 0}) put_short(out, value);
+    out += "test|ab";  // the names, 8 bytes with their end
+    out += '\0';
+    const auto count = static_cast<int>(offsets.size());
+    for (const int value : {0, 0, count, 2 * count, static_cast<int>(table.size())}) {
+        put_short(out, value);
+    }
+    for (const int offset : offsets) put_short(out, offset);
+    for (const int offset : name_offsets) put_short(out, offset);
+    return out + table;
+}
+
+TEST(Terminfo, ExtendedStringsAreFoundWhereverTheirValuesStand) {
+    Terminfo reader;
+    // The values in any order, one absent, two that share one value.
+    ASSERT_TRUE(reader.parse(
+        extended_entry({4, 0, -1, 4}, std::string("abc\0defgh\0", 10), {"Xa", "Xb", "Xc", "Xd"})));
+    EXPECT_EQ(show(reader.string("Xa")), show("defgh"));
+    EXPECT_EQ(show(reader.string("Xb")), show("abc"));
+    EXPECT_EQ(reader.string("Xc"), nullptr);
+    EXPECT_EQ(show(reader.string("Xd")), show("defgh"));
+    EXPECT_EQ(reader.string("X"), nullptr) << "a name is found whole, not as a prefix";
+    EXPECT_EQ(reader.string("Xab"), nullptr);
+
+    // As many strings as the table holds, each as long as it can be, all one value.
+    std::vector<std::string> names(2000);
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = "N" + std::to_string(10000 + i);
+    const std::string value(16000, 'x');
+    ASSERT_TRUE(reader.parse(extended_entry(std::vector<int>(2000, 0), value + '\0', names)));
+    for (const char* name : {"N10000", "N11999"}) {
+        const char* found = reader.string(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(found == value) << name;
+    }
+    EXPECT_EQ(reader.string("N12000"), nullptr);
 }
 
 TEST(Terminfo, BytesThatAreNoEntryAreRefused) {
