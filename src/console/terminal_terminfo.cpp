@@ -6,6 +6,7 @@
 
 #include "console/colour_map.hpp"
 #include "console/terminfo.hpp"
+#include "console/terminfo_entries.hpp"
 
 namespace console {
 namespace {
@@ -84,7 +85,11 @@ std::string load_terminfo(const char* type) {
         return "TERM is not set, so the type of this terminal is unknown";
     }
     const std::string name = visible(type);
-    const Terminfo::Problem problem = entry().load(type);
+    Terminfo::Problem problem = entry().load(type);
+    // Only where the search finds nothing: an entry of the user's own always comes first.
+    if (problem != Terminfo::Problem::kNone && entry().parse(built_in_entry(type))) {
+        problem = Terminfo::Problem::kNone;
+    }
     // A generic type (unknown, network) or a hardcopy terminal is no screen, as curses holds.
     if (problem == Terminfo::Problem::kNoEntry ||
         (problem == Terminfo::Problem::kNone && (entry().flag("gn") || entry().flag("hc")))) {
