@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -88,6 +89,16 @@ bool set_modes(const termios& modes, int when) {
         if (ending_signals::pending() != 0) when = TCSANOW;
     }
     return true;
+}
+
+// Whether the terminal is the Linux console in Unicode mode, the kernel's default, where it
+// takes UTF-8 whatever the locale says: a rescue shell runs in the C locale, which says nothing
+// about the terminal. The kernel tells the mode of the console's keyboard, which the console's
+// own tools (unicode_start, kbd_mode -u) switch together with its output.
+bool unicode_console(const char* type) {
+    if (type == nullptr || std::strcmp(type, "linux") != 0) return false;
+    int mode = 0;
+    return ioctl(STDOUT_FILENO, KDGKBMODE, &mode) == 0 && mode == K_UNICODE;
 }
 
 }  // namespace
@@ -307,7 +318,8 @@ void TerminalBackend::State::start() {
     const Charset charset = charset_of_locale_name(ctype_locale_name());
     if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
     utf8 = charset == Charset::kUtf8 ||
-           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) ||
+           (charset == Charset::kAscii && unicode_console(type));
     decoder = KeyDecoder(utf8);
     // In the C locale no high byte is a character, which the decoder assumes until told.
     if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
