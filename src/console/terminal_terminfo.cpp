@@ -146,8 +146,14 @@ ModeBytes editor_mode_bytes(const char* type) {
         // An entry without Ss under xterm's name (kitty's own) still takes the shape. mlterm
         // is left alone: its cursor is a steady block already.
         modes.cursor = "\x1b[2 q";
+    } else if (const std::string cnorm = capability("cnorm");
+               cnorm.find("\x1b[?0c") != std::string::npos) {
+        // The Linux console takes no shape, but its cnorm gives back the console's one default
+        // cursor (CSI ? 0 c): the entry's very visible cursor, a block, is set with the screen.
+        modes.cursor = capability("cvvis");
+        modes.cursor_reset = cnorm;
     }
-    if (!modes.cursor.empty()) {
+    if (!modes.cursor.empty() && modes.cursor_reset.empty()) {
         // Only the terminal knows the user's shape: an entry's reset is the entry's idea of a
         // default (xterm's resets to a steady block, where VTE and kitty may have blinked),
         // and st, alacritty, konsole and tmux do not say theirs. So the terminal is asked
