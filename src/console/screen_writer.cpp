@@ -57,10 +57,21 @@ Cell ScreenWriter::drawn_as(const Cell& cell) const {
     return Cell{cell.code, cell.fg, cell.fg};
 }
 
+bool is_terminal_clear(const CellGrid& grid) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = grid.at(column, row);
+            if (cell.code != ' ' || cell.bg != 0) return false;
+        }
+    }
+    return true;
+}
+
 void ScreenWriter::invalidate() {
     shown_.fill(kUnknownCell);
     must_clear_ = true;
     notice_shown_ = false;
+    terminal_cleared_ = false;
     forget_state();
 }
 
@@ -523,6 +534,23 @@ void ScreenWriter::draw_deferred() {
     deferred_count_ = 0;
 }
 
+void ScreenWriter::show_terminal_clear(const CellGrid& grid, Fold fold) {
+    if (!terminal_cleared_) {
+        clear_screen();
+        terminal_cleared_ = true;
+        notice_shown_ = false;
+    }
+    // Whatever is drawn next starts from a clear of its own, so every cell gets its colours.
+    must_clear_ = true;
+    want_known_ = false;
+    lines_shown_ = std::min(lines_, kRows);
+    if (fold == Fold::kTooSmall) {
+        move_to(0, 0);
+    } else {
+        place_cursor(grid, fold);
+    }
+}
+
 void ScreenWriter::show_notice() {
     if (notice_shown_) return;
     clear_screen();
@@ -567,8 +595,15 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
         lines_ = lines;
         must_clear_ = true;
         notice_shown_ = false;
+        terminal_cleared_ = false;
     }
     const Fold fold = fold_for(columns, lines);
+    if (!strings_.clear.empty() && is_terminal_clear(grid)) {
+        show_terminal_clear(grid, fold);
+        flush();
+        return;
+    }
+    terminal_cleared_ = false;
     if (fold == Fold::kTooSmall) {
         show_notice();
         flush();

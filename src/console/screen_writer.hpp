@@ -58,6 +58,11 @@ struct ScreenStrings {
     std::array<std::string, kColumns> right;
 };
 
+/// Whether `grid` holds only blanks on black, as a clear in the PC console's own colours leaves
+/// it (the editor's last screen). A terminal shows such a grid as its own clear, in its own
+/// colours, whatever its size: on a terminal those are what the PC's light grey on black is.
+bool is_terminal_clear(const CellGrid& grid);
+
 /// Keeps a mirror of what the terminal shows and turns each new grid into one update.
 class ScreenWriter {
   public:
@@ -99,6 +104,9 @@ class ScreenWriter {
         bool rewrite = false;
     };
 
+    /// The terminal's own clear in its own colours, once while the grid stays so, and the
+    /// cursor where the grid has it.
+    void show_terminal_clear(const CellGrid& grid, Fold fold);
     /// The too-small notice, once while it stands.
     void show_notice();
     /// What each terminal line is to show of `grid`, and which of its cells look different.
@@ -143,6 +151,7 @@ class ScreenWriter {
     std::array<bool, kCells> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
+    bool terminal_cleared_ = false;  // the terminal shows its own clear
     int lines_shown_ = 0;
     int columns_ = 0;
     int lines_ = 0;

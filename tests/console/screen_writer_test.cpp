@@ -47,6 +47,14 @@ void put_text(CellGrid& grid, int column, int row, std::string_view text, int fg
     grid.place_cursor(1, 1);
 }
 
+// Blanks on black but for one green mark out of the way, on the last row: a grid that is not the
+// terminal's own clear, whose blanks the writer draws in their colours.
+CellGrid marked_grid() {
+    CellGrid grid;
+    put_text(grid, 40, kRows, "x", 2);
+    return grid;
+}
+
 TEST(ScreenWriter, FirstUpdateClearsAfterTheQueuedBytesInOneWrite) {
     Harness h(ansi_strings(true, true));
     CellGrid grid;
@@ -72,7 +80,7 @@ class ScreenWriterBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(ScreenWriterBytes, SendsOnlyTheCheapestBytes) {
     Harness h(ansi_strings(true, true));
-    CellGrid grid;
+    CellGrid grid = marked_grid();
     h.update(grid);
     GetParam().change(grid);
     EXPECT_EQ(h.update(grid), GetParam().bytes);
@@ -196,7 +204,7 @@ TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
         ScreenStrings strings = ansi_strings(true, true);
         strings.erase_in_background = bce;
         Harness h(strings);
-        CellGrid grid;
+        CellGrid grid = marked_grid();
         put_text(grid, 1, 2, "HELLO");
         h.update(grid);
         put_text(grid, 1, 2, "     ", 7, 0);
@@ -206,7 +214,7 @@ TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
 
 TEST(ScreenWriter, NarrowGlyphsUseLineDrawingAndReverse) {
     Harness h(ansi_strings(false, false));
-    CellGrid grid;
+    CellGrid grid = marked_grid();
     h.update(grid);
     put_text(grid, 1, 1,
              "\xDA\xC4"
@@ -316,6 +324,53 @@ TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {
         EXPECT_EQ(cell_mismatch(terminal.at(column, 0), grid.at(column + 1, 1), strings), "")
             << column;
     }
+}
+
+// The editor's last screen, cleared in light grey on black, leaves the terminal in its own
+// colours (a user's white background stays white): its reset and clear, on a terminal of any
+// size, the too-small one included; whatever is drawn after it starts from a clear again.
+TEST(ScreenWriter, BlanksOnBlackAreTheTerminalsOwnClear) {
+    const ScreenStrings strings = ansi_strings(true, true);
+    for (const auto& [columns, lines] : {std::pair{80, 25}, {80, 24}, {100, 30}, {60, 20}}) {
+        ModelTerminal terminal(columns, lines, true);
+        std::string sent;
+        ScreenWriter writer(strings, [&](std::string_view bytes) {
+            sent += bytes;
+            terminal.feed(bytes);
+        });
+        CellGrid grid;
+        grid.set_background(7);
+        grid.clear();
+        put_text(grid, 1, 1, "TITLE", 1, 7);
+        writer.update(grid, columns, lines);
+        const std::string size = std::to_string(columns) + " x " + std::to_string(lines);
+
+        grid.set_text_colour(7);
+        grid.set_background(0);
+        grid.clear();
+        sent.clear();
+        writer.update(grid, columns, lines);
+        EXPECT_EQ(sent, std::string(kReset) + kClear) << size;
+        EXPECT_EQ(screen_mismatch(terminal, grid, strings), "") << size;
+        sent.clear();
+        writer.update(grid, columns, lines);
+        EXPECT_EQ(sent, "") << size << ": it stands";
+
+        put_text(grid, 1, 1, "A");
+        sent.clear();
+        writer.update(grid, columns, lines);
+        EXPECT_EQ(sent.rfind(std::string(kReset) + kClear, 0), 0u) << size << ": " << sent;
+        EXPECT_EQ(screen_mismatch(terminal, grid, strings), "") << size;
+    }
+}
+
+TEST(ScreenWriter, TheTerminalsOwnClearPutsTheCursorWhereTheGridHasIt) {
+    Harness h(ansi_strings(true, true));
+    CellGrid grid = marked_grid();
+    h.update(grid);
+    grid.clear();
+    grid.place_cursor(5, 3);
+    EXPECT_EQ(h.update(grid), std::string(kReset) + kClear + "\x1b[3;5H");
 }
 
 TEST(ScreenWriter, TheNoticeIsWrittenOutsideTheLineDrawingSet) {

@@ -353,6 +353,20 @@ std::string notice_mismatch(const ModelTerminal& terminal, bool utf8) {
     return "";
 }
 
+// A grid of blanks on black as the terminal's own clear: every cell a blank in the terminal's
+// own colours.
+std::string terminal_clear_mismatch(const ModelTerminal& terminal) {
+    for (int y = 0; y < terminal.lines(); ++y) {
+        for (int x = 0; x < terminal.columns(); ++x) {
+            const ModelTerminal::Cell& cell = terminal.at(x, y);
+            if (cell.glyph != " " || cell.bg != -1 || cell.reversed) {
+                return where(x, y) + ": not the terminal's own blank";
+            }
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string cell_mismatch(const ModelTerminal::Cell& seen, const console::Cell& cell,
@@ -366,8 +380,18 @@ std::string screen_mismatch(const ModelTerminal& terminal, const console::CellGr
     const int columns = terminal.columns();
     const int lines = terminal.lines();
     const console::Fold fold = console::fold_for(columns, lines);
+    const bool terminal_clear = console::is_terminal_clear(grid);
+    if (terminal_clear && fold == console::Fold::kTooSmall) {
+        const std::string wrong = terminal_clear_mismatch(terminal);
+        if (!wrong.empty()) return wrong;
+        return terminal.x() == 0 && terminal.y() == 0 ? "" : "the cursor is not at the top left";
+    }
     if (fold == console::Fold::kTooSmall) return notice_mismatch(terminal, strings.utf8);
     if (terminal.scrolls() != 0) return "the screen scrolled";
+    if (terminal_clear) {
+        const std::string wrong = terminal_clear_mismatch(terminal);
+        if (!wrong.empty()) return wrong;
+    }
     // A cell that cannot be written without scrolling.
     const bool corner_unwritten =
         strings.auto_margin && !strings.eat_newline && strings.margins_off.empty();
@@ -375,7 +399,7 @@ std::string screen_mismatch(const ModelTerminal& terminal, const console::CellGr
     const Looks looks(strings);
     for (int line = 0; line < shown; ++line) {
         const int row = console::row_on_line(fold, line, grid.row_left_out());
-        for (int column = 0; column < kColumns && row != 0; ++column) {
+        for (int column = 0; column < kColumns && row != 0 && !terminal_clear; ++column) {
             if (corner_unwritten && line == lines - 1 && column == columns - 1) continue;
             const std::string wrong =
                 mismatch(terminal.at(column, line), grid.at(column + 1, row), strings, looks);
