@@ -50,6 +50,9 @@ class Backend {
     /// Blocks until the next key: 1..255 for an ordinary key, kExtended | scan code for an
     /// extended one, kForeignKey, kRefusedKey or kEndOfInput.
     virtual int read_key() = 0;
+    /// Sends the whole screen again at the next present: the terminal no longer shows what was
+    /// sent (another program wrote over it). What the grid holds is unchanged.
+    virtual void repaint() {}
     /// Sounds the bell.
     virtual void bell() = 0;
     /// Waits `milliseconds`; keys typed meanwhile are kept, in order. Returns early when the

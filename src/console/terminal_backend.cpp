@@ -529,6 +529,10 @@ int TerminalBackend::read_key() {
     }
 }
 
+void TerminalBackend::repaint() {
+    state_->writer->invalidate();
+}
+
 void TerminalBackend::bell() {
     state_->write_out(state_->bell_bytes);
 }
