@@ -10,7 +10,8 @@ inline constexpr int kEndOfInput = -1;
 /// read_key() result: a character that code page 437 has no code for.
 inline constexpr int kForeignKey = -2;
 /// read_key() result: a key typed while the screen cannot be seen (the terminal is too small
-/// for it), so the user cannot know what it would do.
+/// for it), so the user cannot know what it would do; the way out and the answer to the save
+/// prompt, which the notice shows, are taken.
 inline constexpr int kRefusedKey = -3;
 /// read_key() result flag: an extended key, kExtended | its PC scan code.
 inline constexpr int kExtended = 0x100;

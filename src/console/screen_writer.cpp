@@ -551,16 +551,31 @@ void ScreenWriter::show_terminal_clear(const CellGrid& grid, Fold fold) {
     }
 }
 
-void ScreenWriter::show_notice() {
-    if (notice_shown_) return;
+void ScreenWriter::show_notice(const CellGrid& grid) {
+    const bool asking = grid.awaiting() == Awaiting::kAnswer;
+    NoticePrompt prompt;
+    if (asking) prompt = notice_prompt(grid, columns_, lines_, strings_.utf8);
+    const int length = asking ? prompt.end - prompt.first : -1;
+    const auto prompt_cell = [&](int k) { return drawn_as(grid.at(prompt.first + k, prompt.row)); };
+    bool same = notice_shown_ && length == notice_prompt_length_;
+    for (int k = 0; same && k < length; ++k) {
+        same = notice_prompt_[static_cast<std::size_t>(k)] == prompt_cell(k);
+    }
+    if (same) return;
     clear_screen();
     // The terminal may still be in the line-drawing set, where letters are box glyphs.
     set_line_drawing(false);
-    append(too_small_notice(columns_, lines_, strings_.utf8));
-    // The notice may have wrapped; cup puts the cursor back at its start.
+    append(too_small_notice(columns_, lines_, strings_.utf8, asking));
+    // The notice may have wrapped; cup puts the cursor back at its start, or below it.
     line_ = column_ = -1;
     want_known_ = false;
-    move_to(0, 0);
+    move_to(asking ? prompt.line : 0, 0);
+    for (int k = 0; k < length; ++k) {
+        const Cell cell = prompt_cell(k);
+        put_cell(prompt.line, k, cell);
+        notice_prompt_[static_cast<std::size_t>(k)] = cell;
+    }
+    notice_prompt_length_ = length;
     notice_shown_ = true;
     must_clear_ = true;
 }
@@ -605,7 +620,7 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
     }
     terminal_cleared_ = false;
     if (fold == Fold::kTooSmall) {
-        show_notice();
+        show_notice(grid);
         flush();
         return;
     }

@@ -107,8 +107,9 @@ class ScreenWriter {
     /// The terminal's own clear in its own colours, once while the grid stays so, and the
     /// cursor where the grid has it.
     void show_terminal_clear(const CellGrid& grid, Fold fold);
-    /// The too-small notice, once while it stands.
-    void show_notice();
+    /// The too-small notice, and under it the save prompt while it is answered; once while
+    /// they stand as they are.
+    void show_notice(const CellGrid& grid);
     /// What each terminal line is to show of `grid`, and which of its cells look different.
     void take_grid(const CellGrid& grid, Fold fold);
     /// The terminal's cursor where the grid has it.
@@ -151,6 +152,9 @@ class ScreenWriter {
     std::array<bool, kCells> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
+    // The save prompt's cells the notice shows, and how many; -1 when it shows none.
+    std::array<Cell, kColumns> notice_prompt_{};
+    int notice_prompt_length_ = -1;
     bool terminal_cleared_ = false;  // the terminal shows its own clear
     int lines_shown_ = 0;
     int columns_ = 0;

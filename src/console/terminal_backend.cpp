@@ -152,6 +152,7 @@ struct TerminalBackend::State {
     void read_input();
     void see_input(short revents);
     void take_reply(bool running);
+    int behind_notice(int key) const;
     std::string modes_off() const;
     void await_answers(bool stopping);
 };
@@ -260,6 +261,18 @@ void TerminalBackend::State::await_answers(bool stopping) {
         if (fds[1].revents != 0) read_wake();
         see_input(fds[0].revents);
     }
+}
+
+// A key typed while the too-small notice stands. The save prompt's answer is taken (the notice
+// shows it), and F10 or Alt+0, the way out the notice names: it leaves the editor as F10 does,
+// and a dialog's word as Escape does. Any other key is refused: the user could not see what it
+// did.
+int TerminalBackend::State::behind_notice(int key) const {
+    const Awaiting awaiting = last == nullptr ? Awaiting::kKey : last->awaiting();
+    if (awaiting == Awaiting::kAnswer) return key;
+    if (key != (kExtended | scan::kF10)) return kRefusedKey;
+    constexpr int kEscape = 27;
+    return awaiting == Awaiting::kWord ? kEscape : key;
 }
 
 void TerminalBackend::State::take_back() {
@@ -500,7 +513,7 @@ int TerminalBackend::read_key() {
             continue;
         }
         if (key != kNoKey && key != kNeedMore) {
-            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return kRefusedKey;
+            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return st.behind_notice(key);
             return key;
         }
         int timeout = -1;

@@ -373,6 +373,51 @@ TEST(ScreenWriter, TheTerminalsOwnClearPutsTheCursorWhereTheGridHasIt) {
     EXPECT_EQ(h.update(grid), std::string(kReset) + kClear + "\x1b[3;5H");
 }
 
+// Behind the notice the save prompt is answered where the user sees it: under the notice, with
+// the answer as it is typed; once answered the notice names the way out again.
+TEST(ScreenWriter, TheNoticeShowsTheSavePromptWhileItIsAnswered) {
+    for (const bool utf8 : {true, false}) {
+        const ScreenStrings strings = ansi_strings(utf8, true);
+        ModelTerminal terminal(64, 24, true);
+        std::string sent;
+        ScreenWriter writer(strings, [&](std::string_view bytes) {
+            sent += bytes;
+            terminal.feed(bytes);
+        });
+        CellGrid grid;
+        put_text(grid, 1, 2, "\xDA\xC4\xC4", 6, 7);
+        writer.update(grid, 64, 24);
+        EXPECT_NE(sent.find("; F10 leaves"), std::string::npos) << sent;
+
+        grid.set_text_colour(4);
+        grid.set_background(7);
+        grid.place_cursor(3, 24);
+        grid.write("Save changes? (y/n/E):");
+        grid.set_awaiting(Awaiting::kAnswer);
+        sent.clear();
+        writer.update(grid, 64, 24);
+        EXPECT_NE(sent.find("Save changes? (y/n/E):"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("; F10 leaves"), std::string::npos) << sent;
+        EXPECT_EQ(screen_mismatch(terminal, grid, strings), "") << utf8;
+        EXPECT_EQ(terminal.y(), 1);
+
+        grid.draw('y');
+        writer.update(grid, 64, 24);
+        EXPECT_EQ(screen_mismatch(terminal, grid, strings), "") << utf8 << ": the answer shows";
+        EXPECT_EQ(terminal.at(22, 1).glyph, "y");
+        sent.clear();
+        writer.update(grid, 64, 24);
+        EXPECT_EQ(sent, "") << "the notice stands as it is";
+
+        grid.place_cursor(1, 24);
+        grid.write(std::string(60, ' '));
+        grid.set_awaiting(Awaiting::kKey);
+        writer.update(grid, 64, 24);
+        EXPECT_EQ(screen_mismatch(terminal, grid, strings), "") << utf8 << ": answered";
+        EXPECT_EQ(terminal.at(22, 1).glyph, " ");
+    }
+}
+
 TEST(ScreenWriter, TheNoticeIsWrittenOutsideTheLineDrawingSet) {
     // A reset that leaves the line-drawing set as it is.
     const ScreenStrings strings = ansi_strings(false, true);
