@@ -168,15 +168,11 @@ INSTANTIATE_TEST_SUITE_P(Types, Terminal,
 // The system's terminal database hidden from the editor alone: an empty folder mounted over
 // each of its places in a mount namespace of the editor's own (which needs root).
 PtyOptions without_database(PtyOptions options) {
-    std::vector<std::string> argv = {
-        "/usr/bin/unshare",
-        "--mount",
-        "--",
-        "/bin/sh",
-        "-c",
+    const std::string hide =
         "for d in /etc/terminfo /lib/terminfo /usr/share/terminfo; do "
-        "[ ! -d $d ] || mount -t tmpfs none $d || exit 97; done; exec \"$@\"",
-        "sh"};
+        "[ ! -d $d ] || mount -t tmpfs none $d || exit 97; done; exec \"$@\"";
+    std::vector<std::string> argv = {
+        "/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", hide, "sh"};
     argv.insert(argv.end(), options.argv.begin(), options.argv.end());
     options.argv = argv;
     return options;

@@ -401,14 +401,14 @@ std::string screen_mismatch(const ModelTerminal& terminal, const console::CellGr
     const console::Fold fold = console::fold_for(columns, lines);
     const bool terminal_clear = console::is_terminal_clear(grid);
     if (terminal_clear && fold == console::Fold::kTooSmall) {
-        const std::string wrong = terminal_clear_mismatch(terminal);
+        std::string wrong = terminal_clear_mismatch(terminal);
         if (!wrong.empty()) return wrong;
         return terminal.x() == 0 && terminal.y() == 0 ? "" : "the cursor is not at the top left";
     }
     if (fold == console::Fold::kTooSmall) return notice_mismatch(terminal, grid, strings);
     if (terminal.scrolls() != 0) return "the screen scrolled";
     if (terminal_clear) {
-        const std::string wrong = terminal_clear_mismatch(terminal);
+        std::string wrong = terminal_clear_mismatch(terminal);
         if (!wrong.empty()) return wrong;
     }
     // A cell that cannot be written without scrolling.
