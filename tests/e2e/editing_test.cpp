@@ -262,10 +262,7 @@ TEST(Leave, F10RestoresTheTerminal) {
 TEST(Leave, F10LeavesTheScreenInTheTerminalsOwnColours) {
     TempDir dir;
     dir.write("data.bin", "abc");
-    PtyOptions options = editor_options(dir, "data.bin");
-    for (std::string& v : options.env) {
-        if (v.rfind("TERM=", 0) == 0) v = "TERM=linux";
-    }
+    PtyOptions options = with_term(editor_options(dir, "data.bin"), "linux");
     PtySession s(options);
     ASSERT_TRUE(wait_started(s)) << s.dump();
     ASSERT_FALSE(s.alt_screen());

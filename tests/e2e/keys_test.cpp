@@ -200,11 +200,8 @@ TEST(Locale, PlainCLocaleDrawsTheFrameWithLineDrawing) {
 TEST(Locale, NoLocaleOnAPseudoTerminalOfTypeLinuxGivesTheNarrowGlyphs) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
-    PtyOptions options = editor_options(dir, "fixture.bin");
+    PtyOptions options = with_term(editor_options(dir, "fixture.bin"), "linux");
     std::erase_if(options.env, [](const std::string& v) { return v.rfind("LANG=", 0) == 0; });
-    for (std::string& v : options.env) {
-        if (v.rfind("TERM=", 0) == 0) v = "TERM=linux";
-    }
     PtySession s(options);
     ASSERT_TRUE(wait_started(s)) << s.dump();
     EXPECT_EQ(s.text(65, 4, 1), s.text(66, 4, 1)) << "one placeholder for glyphs beyond ASCII";

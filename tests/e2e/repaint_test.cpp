@@ -52,10 +52,7 @@ TEST(Repaint, CtrlLInHexModeSendsTheWholeScreenAgain) {
 TEST(Repaint, AContinueAfterAStopSendsTheWholeScreen) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
-    PtyOptions options = editor_options(dir, "fixture.bin");
-    for (std::string& v : options.env) {
-        if (v.rfind("TERM=", 0) == 0) v = "TERM=linux";
-    }
+    PtyOptions options = with_term(editor_options(dir, "fixture.bin"), "linux");
     PtySession s(options);
     ASSERT_TRUE(wait_started(s)) << s.dump();
     const Snapshot before = take_snapshot(s.screen());

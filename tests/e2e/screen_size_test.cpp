@@ -18,6 +18,21 @@ bool shows(const PtySession& s, const std::string& needle) {
     return s.dump().find(needle) != std::string::npos;
 }
 
+// The fixture's first byte typed as 41, then the terminal shrunk to 64 x 24.
+void edit_then_shrink(PtySession& s) {
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send("41");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
+    s.resize(64, 24);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+}
+
+void expect_left(PtySession& s) {
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+}
+
 TEST(ScreenSize, OneRowShortShowsKeyBarOrPromptOnTheLastLine) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
@@ -97,9 +112,7 @@ TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
     s.send(keys().f[10]);
     ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << "the edit is still there\n" << s.dump();
     s.send("y\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
     std::string saved = startup_fixture();
     saved[0] = 0x41;
     EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
@@ -131,9 +144,7 @@ TEST_P(TooSmallWayOut, LeavesAtOnceWithoutEdits) {
         return shows(s, "needs 80 × 24, this terminal is 64 × 24; F10 leaves");
     })) << s.dump();
     s.send(way_out(GetParam()));
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
     EXPECT_FALSE(s.alt_screen());
     EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
 }
@@ -144,11 +155,8 @@ TEST_P(TooSmallWayOut, AsksAboutAnEditWhereTheNoticeIs) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
     PtySession s(editor_options(dir, "fixture.bin"));
-    ASSERT_TRUE(wait_started(s)) << s.dump();
-    s.send("41");
-    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
-    s.resize(64, 24);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+    edit_then_shrink(s);
+    if (HasFatalFailure()) return;
 
     s.send(way_out(GetParam()));
     ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << s.dump();
@@ -162,9 +170,7 @@ TEST_P(TooSmallWayOut, AsksAboutAnEditWhereTheNoticeIs) {
     s.send(way_out(GetParam()));
     ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << "asks again\n" << s.dump();
     s.send("y\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
     std::string saved = startup_fixture();
     saved[0] = 0x41;
     EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
@@ -177,17 +183,12 @@ TEST(ScreenSize, BehindTheNoticeNGivesTheEditUp) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
     PtySession s(editor_options(dir, "fixture.bin"));
-    ASSERT_TRUE(wait_started(s)) << s.dump();
-    s.send("41");
-    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
-    s.resize(64, 24);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+    edit_then_shrink(s);
+    if (HasFatalFailure()) return;
     s.send(keys().f[10]);
     ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << s.dump();
     s.send("n\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
     EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
 }
 
@@ -212,9 +213,7 @@ TEST(ScreenSize, BehindTheNoticeF10LeavesADialogThenTheEditor) {
     s.resize(64, 24);
     ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
     s.send(keys().f[10]);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
 }
 
 }  // namespace

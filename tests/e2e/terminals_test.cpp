@@ -37,11 +37,7 @@ std::string term_name(const ::testing::TestParamInfo<TermCase>& info) {
 }
 
 PtyOptions term_options(const TempDir& dir, const std::string& file, const char* term) {
-    PtyOptions options = editor_options(dir, file);
-    for (std::string& v : options.env) {
-        if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + term;
-    }
-    return options;
+    return with_term(editor_options(dir, file), term);
 }
 
 class Terminal : public ::testing::TestWithParam<TermCase> {};
