@@ -569,7 +569,7 @@ void ScreenWriter::show_notice(const CellGrid& grid) {
     // The notice may have wrapped; cup puts the cursor back at its start, or below it.
     line_ = column_ = -1;
     want_known_ = false;
-    move_to(asking ? prompt.line : 0, 0);
+    move_to(length > 0 ? prompt.line : 0, 0);
     for (int k = 0; k < length; ++k) {
         const Cell cell = prompt_cell(k);
         put_cell(prompt.line, k, cell);

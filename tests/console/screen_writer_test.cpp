@@ -415,6 +415,22 @@ TEST(ScreenWriter, TheNoticeShowsTheSavePromptWhileItIsAnswered) {
     }
 }
 
+// Where the terminal is so narrow that no cell of the prompt fits, or no line is left below the
+// notice, the notice stands alone.
+TEST(ScreenWriter, TheNoticeLeavesThePromptOutWhereItHasNoRoom) {
+    const ScreenStrings strings = ansi_strings(true, true);
+    for (const auto& [columns, lines] : {std::pair{1, 1}, {1, 60}, {40, 1}}) {
+        Watched w(strings, columns, lines);
+        CellGrid grid;
+        grid.place_cursor(3, 24);
+        grid.write("Save changes? (y/n/E):");
+        grid.set_awaiting(Awaiting::kAnswer);
+        w.writer.update(grid, columns, lines);
+        EXPECT_EQ(w.terminal.problem(), "") << columns << " x " << lines;
+        EXPECT_EQ(w.sent.find("Save"), std::string::npos) << columns << " x " << lines;
+    }
+}
+
 TEST(ScreenWriter, TheNoticeIsWrittenOutsideTheLineDrawingSet) {
     // A reset that leaves the line-drawing set as it is.
     const ScreenStrings strings = ansi_strings(false, true);
