@@ -10,7 +10,8 @@ inline constexpr int kEndOfInput = -1;
 /// read_key() result: a character that code page 437 has no code for.
 inline constexpr int kForeignKey = -2;
 /// read_key() result: a key typed while the screen cannot be seen (the terminal is too small
-/// for it), so the user cannot know what it would do.
+/// for it), so the user cannot know what it would do; the way out and the answer to the save
+/// prompt, which the notice shows, are taken.
 inline constexpr int kRefusedKey = -3;
 /// read_key() result flag: an extended key, kExtended | its PC scan code.
 inline constexpr int kExtended = 0x100;
@@ -50,6 +51,9 @@ class Backend {
     /// Blocks until the next key: 1..255 for an ordinary key, kExtended | scan code for an
     /// extended one, kForeignKey, kRefusedKey or kEndOfInput.
     virtual int read_key() = 0;
+    /// Sends the whole screen again at the next present: the terminal no longer shows what was
+    /// sent (another program wrote over it). What the grid holds is unchanged.
+    virtual void repaint() {}
     /// Sounds the bell.
     virtual void bell() = 0;
     /// Waits `milliseconds`; keys typed meanwhile are kept, in order. Returns early when the

@@ -30,6 +30,19 @@ bool ends_word(int key) {
     return key == ' ' || key == kTab || ends_line(key);
 }
 
+// What the grid says it waits for while a word or an answer is read, and a key again
+// afterwards, however the reading ends.
+class AwaitingWhile {
+  public:
+    AwaitingWhile(CellGrid& grid, Awaiting awaiting) : grid_(grid) { grid_.set_awaiting(awaiting); }
+    ~AwaitingWhile() { grid_.set_awaiting(Awaiting::kKey); }
+    AwaitingWhile(const AwaitingWhile&) = delete;
+    AwaitingWhile& operator=(const AwaitingWhile&) = delete;
+
+  private:
+    CellGrid& grid_;
+};
+
 // A signal that ends the run stops it at the next key, whatever backend gives the keys.
 void throw_if_ending() {
     if (ending_signals::pending() != 0) throw InputClosed();
@@ -86,6 +99,7 @@ int Console::read_key() {
 }
 
 void Console::read_word(Text& word) {
+    const AwaitingWhile awaiting(grid_, Awaiting::kWord);
     // The echo stays on its row, left of the frame at column 80: a word longer than the room
     // shows its last characters.
     const int column = grid_.cursor_column();
@@ -130,6 +144,7 @@ void Console::read_word(Text& word) {
 }
 
 int Console::read_answer(int limit) {
+    const AwaitingWhile awaiting(grid_, Awaiting::kAnswer);
     // Only the first character counts; the rest is echoed and can be rubbed out. Only Enter
     // ends the line: Escape is a character of it like any other, so no key typed after it can
     // leak to the page.

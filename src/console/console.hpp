@@ -61,6 +61,10 @@ class Console {
     /// is one of its characters); the Enter is consumed.
     int read_answer(int limit);
 
+    /// Has the terminal show the whole screen again when it next shows it, after something
+    /// else wrote over it; the screen itself stays as it is.
+    void repaint() { backend_.repaint(); }
+
     void start_tone(int frequency);
     void wait(int milliseconds);
     void stop_tone() {}

@@ -2,6 +2,8 @@
 // the grid leaves out, which the grid's user picks.
 #include "console/screen_fold.hpp"
 
+#include <algorithm>
+
 namespace console {
 
 Fold fold_for(int columns, int lines) {
@@ -38,11 +40,33 @@ int line_of_row(Fold fold, int row, int left_out) {
     return -1;
 }
 
-std::string too_small_notice(int columns, int lines, bool utf8) {
+std::string too_small_notice(int columns, int lines, bool utf8, bool asking) {
     const char* times = utf8 ? " \u00d7 " : " x ";
     // The least the screen folds onto: one line short, every row shows but one of the last two.
-    return "needs " + std::to_string(kColumns) + times + std::to_string(kRows - 1) +
-           ", this terminal is " + std::to_string(columns) + times + std::to_string(lines);
+    std::string notice = "needs " + std::to_string(kColumns) + times + std::to_string(kRows - 1) +
+                         ", this terminal is " + std::to_string(columns) + times +
+                         std::to_string(lines);
+    // A virtual console cannot be made larger: F10 is the way out.
+    if (!asking) notice += "; F10 leaves";
+    return notice;
+}
+
+NoticePrompt notice_prompt(const CellGrid& grid, int columns, int lines, bool utf8) {
+    NoticePrompt prompt;
+    prompt.row = grid.cursor_row();
+    const std::string notice = too_small_notice(columns, lines, utf8, true);
+    int width = 0;
+    for (const char ch : notice) width += (static_cast<unsigned char>(ch) & 0xC0) == 0x80 ? 0 : 1;
+    prompt.line = (width + columns - 1) / columns;
+    if (prompt.line >= lines) return prompt;
+    prompt.end = grid.cursor_column();
+    prompt.first = 1;
+    while (prompt.first < prompt.end && grid.at(prompt.first, prompt.row).code == ' ') {
+        ++prompt.first;
+    }
+    // The last column is left alone: writing it may scroll the screen.
+    prompt.first = std::max(prompt.first, prompt.end - (columns - 1));
+    return prompt;
 }
 
 }  // namespace console

@@ -57,10 +57,21 @@ Cell ScreenWriter::drawn_as(const Cell& cell) const {
     return Cell{cell.code, cell.fg, cell.fg};
 }
 
+bool is_terminal_clear(const CellGrid& grid) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = grid.at(column, row);
+            if (cell.code != ' ' || cell.bg != 0) return false;
+        }
+    }
+    return true;
+}
+
 void ScreenWriter::invalidate() {
     shown_.fill(kUnknownCell);
     must_clear_ = true;
     notice_shown_ = false;
+    terminal_cleared_ = false;
     forget_state();
 }
 
@@ -523,16 +534,48 @@ void ScreenWriter::draw_deferred() {
     deferred_count_ = 0;
 }
 
-void ScreenWriter::show_notice() {
-    if (notice_shown_) return;
+void ScreenWriter::show_terminal_clear(const CellGrid& grid, Fold fold) {
+    if (!terminal_cleared_) {
+        clear_screen();
+        terminal_cleared_ = true;
+        notice_shown_ = false;
+    }
+    // Whatever is drawn next starts from a clear of its own, so every cell gets its colours.
+    must_clear_ = true;
+    want_known_ = false;
+    lines_shown_ = std::min(lines_, kRows);
+    if (fold == Fold::kTooSmall) {
+        move_to(0, 0);
+    } else {
+        place_cursor(grid, fold);
+    }
+}
+
+void ScreenWriter::show_notice(const CellGrid& grid) {
+    const bool asking = grid.awaiting() == Awaiting::kAnswer;
+    NoticePrompt prompt;
+    if (asking) prompt = notice_prompt(grid, columns_, lines_, strings_.utf8);
+    const int length = asking ? prompt.end - prompt.first : -1;
+    const auto prompt_cell = [&](int k) { return drawn_as(grid.at(prompt.first + k, prompt.row)); };
+    bool same = notice_shown_ && length == notice_prompt_length_;
+    for (int k = 0; same && k < length; ++k) {
+        same = notice_prompt_[static_cast<std::size_t>(k)] == prompt_cell(k);
+    }
+    if (same) return;
     clear_screen();
     // The terminal may still be in the line-drawing set, where letters are box glyphs.
     set_line_drawing(false);
-    append(too_small_notice(columns_, lines_, strings_.utf8));
-    // The notice may have wrapped; cup puts the cursor back at its start.
+    append(too_small_notice(columns_, lines_, strings_.utf8, asking));
+    // The notice may have wrapped; cup puts the cursor back at its start, or below it.
     line_ = column_ = -1;
     want_known_ = false;
-    move_to(0, 0);
+    move_to(length > 0 ? prompt.line : 0, 0);
+    for (int k = 0; k < length; ++k) {
+        const Cell cell = prompt_cell(k);
+        put_cell(prompt.line, k, cell);
+        notice_prompt_[static_cast<std::size_t>(k)] = cell;
+    }
+    notice_prompt_length_ = length;
     notice_shown_ = true;
     must_clear_ = true;
 }
@@ -567,10 +610,17 @@ void ScreenWriter::update(const CellGrid& grid, int columns, int lines) {
         lines_ = lines;
         must_clear_ = true;
         notice_shown_ = false;
+        terminal_cleared_ = false;
     }
     const Fold fold = fold_for(columns, lines);
+    if (!strings_.clear.empty() && is_terminal_clear(grid)) {
+        show_terminal_clear(grid, fold);
+        flush();
+        return;
+    }
+    terminal_cleared_ = false;
     if (fold == Fold::kTooSmall) {
-        show_notice();
+        show_notice(grid);
         flush();
         return;
     }

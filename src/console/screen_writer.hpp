@@ -58,6 +58,11 @@ struct ScreenStrings {
     std::array<std::string, kColumns> right;
 };
 
+/// Whether `grid` holds only blanks on black, as a clear in the PC console's own colours leaves
+/// it (the editor's last screen). A terminal shows such a grid as its own clear, in its own
+/// colours, whatever its size: on a terminal those are what the PC's light grey on black is.
+bool is_terminal_clear(const CellGrid& grid);
+
 /// Keeps a mirror of what the terminal shows and turns each new grid into one update.
 class ScreenWriter {
   public:
@@ -99,8 +104,12 @@ class ScreenWriter {
         bool rewrite = false;
     };
 
-    /// The too-small notice, once while it stands.
-    void show_notice();
+    /// The terminal's own clear in its own colours, once while the grid stays so, and the
+    /// cursor where the grid has it.
+    void show_terminal_clear(const CellGrid& grid, Fold fold);
+    /// The too-small notice, and under it the save prompt while it is answered; once while
+    /// they stand as they are.
+    void show_notice(const CellGrid& grid);
     /// What each terminal line is to show of `grid`, and which of its cells look different.
     void take_grid(const CellGrid& grid, Fold fold);
     /// The terminal's cursor where the grid has it.
@@ -143,6 +152,10 @@ class ScreenWriter {
     std::array<bool, kCells> changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
+    // The save prompt's cells the notice shows, and how many; -1 when it shows none.
+    std::array<Cell, kColumns> notice_prompt_{};
+    int notice_prompt_length_ = -1;
+    bool terminal_cleared_ = false;  // the terminal shows its own clear
     int lines_shown_ = 0;
     int columns_ = 0;
     int lines_ = 0;

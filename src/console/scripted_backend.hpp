@@ -29,10 +29,12 @@ class ScriptedBackend : public Backend {
 
     void present(const CellGrid& grid) override;
     int read_key() override;
+    void repaint() override { ++repaints_; }
     void bell() override { ++bells_; }
     void wait(int milliseconds) override { waited_ms_ += milliseconds; }
 
     int bells() const { return bells_; }
+    int repaints() const { return repaints_; }
     long waited_ms() const { return waited_ms_; }
     const std::vector<CellGrid>& snapshots() const { return snapshots_; }
 
@@ -41,6 +43,7 @@ class ScriptedBackend : public Backend {
     const CellGrid* shown_ = nullptr;
     std::vector<CellGrid> snapshots_;
     int bells_ = 0;
+    int repaints_ = 0;
     long waited_ms_ = 0;
 };
 

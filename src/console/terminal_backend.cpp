@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -90,6 +91,16 @@ bool set_modes(const termios& modes, int when) {
     return true;
 }
 
+// Whether the terminal is the Linux console in Unicode mode, the kernel's default, where it
+// takes UTF-8 whatever the locale says: a rescue shell runs in the C locale, which says nothing
+// about the terminal. The kernel tells the mode of the console's keyboard, which the console's
+// own tools (unicode_start, kbd_mode -u) switch together with its output.
+bool unicode_console(const char* type) {
+    if (type == nullptr || std::strcmp(type, "linux") != 0) return false;
+    int mode = 0;
+    return ioctl(STDOUT_FILENO, KDGKBMODE, &mode) == 0 && mode == K_UNICODE;
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
@@ -141,6 +152,7 @@ struct TerminalBackend::State {
     void read_input();
     void see_input(short revents);
     void take_reply(bool running);
+    int behind_notice(int key) const;
     std::string modes_off() const;
     void await_answers(bool stopping);
 };
@@ -251,6 +263,18 @@ void TerminalBackend::State::await_answers(bool stopping) {
     }
 }
 
+// A key typed while the too-small notice stands. The save prompt's answer is taken (the notice
+// shows it), and F10 or Alt+0, the way out the notice names: it leaves the editor as F10 does,
+// and a dialog's word as Escape does. Any other key is refused: the user could not see what it
+// did.
+int TerminalBackend::State::behind_notice(int key) const {
+    const Awaiting awaiting = last == nullptr ? Awaiting::kKey : last->awaiting();
+    if (awaiting == Awaiting::kAnswer) return key;
+    if (key != (kExtended | scan::kF10)) return kRefusedKey;
+    constexpr int kEscape = 27;
+    return awaiting == Awaiting::kWord ? kEscape : key;
+}
+
 void TerminalBackend::State::take_back() {
     // After a stop the terminal is the user's again: take its modes and screen back.
     if (set_modes(editor_modes, TCSADRAIN)) modes_set = true;
@@ -307,7 +331,8 @@ void TerminalBackend::State::start() {
     const Charset charset = charset_of_locale_name(ctype_locale_name());
     if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
     utf8 = charset == Charset::kUtf8 ||
-           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) ||
+           (charset == Charset::kAscii && unicode_console(type));
     decoder = KeyDecoder(utf8);
     // In the C locale no high byte is a character, which the decoder assumes until told.
     if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
@@ -488,7 +513,7 @@ int TerminalBackend::read_key() {
             continue;
         }
         if (key != kNoKey && key != kNeedMore) {
-            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return kRefusedKey;
+            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return st.behind_notice(key);
             return key;
         }
         int timeout = -1;
@@ -515,6 +540,10 @@ int TerminalBackend::read_key() {
         if (fds[1].revents != 0) st.handle_wake();
         st.see_input(fds[0].revents);
     }
+}
+
+void TerminalBackend::repaint() {
+    state_->writer->invalidate();
 }
 
 void TerminalBackend::bell() {

@@ -6,6 +6,7 @@
 
 #include "console/colour_map.hpp"
 #include "console/terminfo.hpp"
+#include "console/terminfo_entries.hpp"
 
 namespace console {
 namespace {
@@ -88,7 +89,11 @@ std::string load_terminfo(const char* type) {
         return "TERM is not set, so the type of this terminal is unknown";
     }
     const std::string name = visible(type);
-    const Terminfo::Problem problem = entry().load(type);
+    Terminfo::Problem problem = entry().load(type);
+    // Only where the search finds nothing: an entry of the user's own always comes first.
+    if (problem != Terminfo::Problem::kNone && entry().parse(built_in_entry(type))) {
+        problem = Terminfo::Problem::kNone;
+    }
     // A generic type (unknown, network) or a hardcopy terminal is no screen, as curses holds.
     if (problem == Terminfo::Problem::kNoEntry ||
         (problem == Terminfo::Problem::kNone && (entry().flag("gn") || entry().flag("hc")))) {
@@ -145,8 +150,14 @@ ModeBytes editor_mode_bytes(const char* type) {
         // An entry without Ss under xterm's name (kitty's own) still takes the shape. mlterm
         // is left alone: its cursor is a steady block already.
         modes.cursor = "\x1b[2 q";
+    } else if (const std::string cnorm = capability("cnorm");
+               cnorm.find("\x1b[?0c") != std::string::npos) {
+        // The Linux console takes no shape, but its cnorm gives back the console's one default
+        // cursor (CSI ? 0 c): the entry's very visible cursor, a block, is set with the screen.
+        modes.cursor = capability("cvvis");
+        modes.cursor_reset = cnorm;
     }
-    if (!modes.cursor.empty()) {
+    if (!modes.cursor.empty() && modes.cursor_reset.empty()) {
         // Only the terminal knows the user's shape: an entry's reset is the entry's idea of a
         // default (xterm's resets to a steady block, where VTE and kitty may have blinked),
         // and st, alacritty, konsole and tmux do not say theirs. So the terminal is asked

@@ -20,6 +20,8 @@ namespace {
 // Where a hex field position lies within its byte's three.
 constexpr int kHighDigit = 0;
 constexpr int kSeparator = 2;
+// Ctrl+L, no hex digit: besides the beep, it has the terminal show the whole screen again.
+constexpr std::uint8_t kRepaintKey = 12;
 
 void read_editor_key(Editor& e) {
     e.key_kind = KeyKind::kOrdinary;
@@ -95,6 +97,9 @@ void hex_mode_pass(Editor& e) {
     if (e.key_kind == KeyKind::kOrdinary) {
         const int digit = digit_value(e.key_code);
         if (digit < 0) {
+            // What the terminal shows may have been written over (a kernel message on the
+            // console); the beep's wait shows the whole screen again.
+            if (e.key_code == kRepaintKey) e.console.repaint();
             e.console.beep();
             return;
         }

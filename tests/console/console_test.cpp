@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "console/scripted_backend.hpp"
 #include "support/case_names.hpp"
@@ -149,6 +150,37 @@ TEST(ConsoleTest, WriteFormatConversions) {
     console.place_cursor(1, 1);
     console.write_format("%i|%ld|%f|%s|%c", -32768, 2147483647L, 1.5, "t", 'c');
     EXPECT_EQ(console.grid().codes(1, 1, 30), "-32768|2147483647|1.500000|t|c");
+}
+
+// A terminal too small for the screen takes only the keys the user can know the use of: the
+// grid says, at every key read, whether a key, a dialog's word or the save prompt's answer is
+// awaited, and a key again once the word or the answer is taken, however its reading ended.
+class AwaitingBackend : public ScriptedBackend {
+  public:
+    void present(const CellGrid& grid) override {
+        seen.push_back(grid.awaiting());
+        ScriptedBackend::present(grid);
+    }
+    std::vector<Awaiting> seen;
+};
+
+TEST(ConsoleTest, TheGridSaysWhatAKeyIsReadFor) {
+    AwaitingBackend backend;
+    backend.add("x a b Enter y Enter");
+    Console console(backend);
+    console.read_key();
+    Text word{};
+    console.read_word(word);
+    console.read_answer(36);
+    EXPECT_EQ(console.grid().awaiting(), Awaiting::kKey);
+    const std::vector<Awaiting> expected = {Awaiting::kKey,  Awaiting::kWord,   Awaiting::kWord,
+                                            Awaiting::kWord, Awaiting::kAnswer, Awaiting::kAnswer};
+    EXPECT_EQ(backend.seen, expected);
+
+    EXPECT_THROW(console.read_word(word), InputClosed);
+    EXPECT_EQ(console.grid().awaiting(), Awaiting::kKey);
+    EXPECT_THROW(console.read_answer(36), InputClosed);
+    EXPECT_EQ(console.grid().awaiting(), Awaiting::kKey);
 }
 
 }  // namespace

@@ -44,9 +44,38 @@ TEST(ScreenFold, TwentyFourLinesShowEveryRowButTheOneLeftOut) {
     EXPECT_EQ(row_on_line(Fold::kWhole, 25, 24), 0);  // lines below the screen show nothing
 }
 
-TEST(ScreenFold, NoticeNamesBothSizes) {
-    EXPECT_EQ(too_small_notice(60, 20, true), "needs 80 \u00d7 24, this terminal is 60 \u00d7 20");
-    EXPECT_EQ(too_small_notice(79, 24, false), "needs 80 x 24, this terminal is 79 x 24");
+TEST(ScreenFold, NoticeNamesBothSizesAndTheWayOut) {
+    EXPECT_EQ(too_small_notice(60, 20, true, false),
+              "needs 80 \u00d7 24, this terminal is 60 \u00d7 20; F10 leaves");
+    EXPECT_EQ(too_small_notice(79, 24, false, false),
+              "needs 80 x 24, this terminal is 79 x 24; F10 leaves");
+    EXPECT_EQ(too_small_notice(64, 24, true, true),
+              "needs 80 \u00d7 24, this terminal is 64 \u00d7 24")
+        << "while the save prompt is answered, F10 does not leave";
+}
+
+// The save prompt as the notice shows it: from its first character up to the cursor, on the
+// line below the notice, the last cells where the terminal is narrower.
+TEST(ScreenFold, TheNoticeShowsTheSavePromptBelowItself) {
+    CellGrid grid;
+    grid.place_cursor(3, 24);
+    grid.write("Save changes? (y/n/E):yes");
+    struct Case {
+        int columns, lines;
+        NoticePrompt prompt;
+    };
+    for (const Case& c : {Case{64, 24, {24, 3, 28, 1}}, Case{40, 10, {24, 3, 28, 1}},
+                          Case{20, 10, {24, 9, 28, 2}}, Case{40, 1, {24, 0, 0, 0}}}) {
+        const NoticePrompt p = notice_prompt(grid, c.columns, c.lines, true);
+        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.lines);
+        EXPECT_EQ(p.row, c.prompt.row) << size;
+        EXPECT_EQ(p.first, c.prompt.first) << size;
+        EXPECT_EQ(p.end, c.prompt.end) << size;
+        EXPECT_LE(p.end - p.first, c.columns - 1) << size;
+        if (p.end > p.first) {
+            EXPECT_EQ(p.line, c.prompt.line) << size;
+        }
+    }
 }
 
 }  // namespace

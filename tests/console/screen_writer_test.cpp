@@ -47,6 +47,26 @@ void put_text(CellGrid& grid, int column, int row, std::string_view text, int fg
     grid.place_cursor(1, 1);
 }
 
+// A writer whose output a model terminal reads and the test keeps.
+struct Watched {
+    Watched(const ScreenStrings& strings, int columns, int lines)
+        : terminal(columns, lines, true), writer(strings, [this](std::string_view bytes) {
+              sent += bytes;
+              terminal.feed(bytes);
+          }) {}
+    ModelTerminal terminal;
+    std::string sent;
+    ScreenWriter writer;
+};
+
+// Blanks on black but for one green mark out of the way, on the last row: a grid that is not the
+// terminal's own clear, whose blanks the writer draws in their colours.
+CellGrid marked_grid() {
+    CellGrid grid;
+    put_text(grid, 40, kRows, "x", 2);
+    return grid;
+}
+
 TEST(ScreenWriter, FirstUpdateClearsAfterTheQueuedBytesInOneWrite) {
     Harness h(ansi_strings(true, true));
     CellGrid grid;
@@ -72,7 +92,7 @@ class ScreenWriterBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(ScreenWriterBytes, SendsOnlyTheCheapestBytes) {
     Harness h(ansi_strings(true, true));
-    CellGrid grid;
+    CellGrid grid = marked_grid();
     h.update(grid);
     GetParam().change(grid);
     EXPECT_EQ(h.update(grid), GetParam().bytes);
@@ -196,7 +216,7 @@ TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
         ScreenStrings strings = ansi_strings(true, true);
         strings.erase_in_background = bce;
         Harness h(strings);
-        CellGrid grid;
+        CellGrid grid = marked_grid();
         put_text(grid, 1, 2, "HELLO");
         h.update(grid);
         put_text(grid, 1, 2, "     ", 7, 0);
@@ -206,7 +226,7 @@ TEST(ScreenWriter, TrailingBlanksAreErasedWhereErasingKeepsTheBackground) {
 
 TEST(ScreenWriter, NarrowGlyphsUseLineDrawingAndReverse) {
     Harness h(ansi_strings(false, false));
-    CellGrid grid;
+    CellGrid grid = marked_grid();
     h.update(grid);
     put_text(grid, 1, 1,
              "\xDA\xC4"
@@ -294,27 +314,120 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScreenWriter, TooSmallShowsTheNoticeOnceThenTheScreenAgain) {
     const ScreenStrings strings = ansi_strings(true, true);
-    ModelTerminal terminal(80, 25, true);
-    std::string sent;
-    ScreenWriter writer(strings, [&](std::string_view bytes) {
-        sent += bytes;
-        terminal.feed(bytes);
-    });
+    Watched w(strings, 80, 25);
     CellGrid grid;
     put_text(grid, 1, 1, "TITLE", 1, 7);
-    writer.update(grid, 80, 25);
-    sent.clear();
-    writer.update(grid, 60, 20);
-    EXPECT_NE(sent.find("needs 80 \u00d7 24, this terminal is 60 \u00d7 20"), std::string::npos)
-        << sent;
-    EXPECT_EQ(sent.find("TITLE"), std::string::npos) << "no half-drawn screen";
-    sent.clear();
-    writer.update(grid, 60, 20);
-    EXPECT_EQ(sent, "") << "the notice stands";
-    writer.update(grid, 80, 25);
+    w.writer.update(grid, 80, 25);
+    w.sent.clear();
+    w.writer.update(grid, 60, 20);
+    EXPECT_NE(w.sent.find("needs 80 \u00d7 24, this terminal is 60 \u00d7 20"), std::string::npos)
+        << w.sent;
+    EXPECT_EQ(w.sent.find("TITLE"), std::string::npos) << "no half-drawn screen";
+    w.sent.clear();
+    w.writer.update(grid, 60, 20);
+    EXPECT_EQ(w.sent, "") << "the notice stands";
+    w.writer.update(grid, 80, 25);
     for (int column = 0; column < kColumns; ++column) {
-        EXPECT_EQ(cell_mismatch(terminal.at(column, 0), grid.at(column + 1, 1), strings), "")
+        EXPECT_EQ(cell_mismatch(w.terminal.at(column, 0), grid.at(column + 1, 1), strings), "")
             << column;
+    }
+}
+
+// The editor's last screen, cleared in light grey on black, leaves the terminal in its own
+// colours (a user's white background stays white): its reset and clear, on a terminal of any
+// size, the too-small one included; whatever is drawn after it starts from a clear again.
+TEST(ScreenWriter, BlanksOnBlackAreTheTerminalsOwnClear) {
+    const ScreenStrings strings = ansi_strings(true, true);
+    for (const auto& [columns, lines] : {std::pair{80, 25}, {80, 24}, {100, 30}, {60, 20}}) {
+        Watched w(strings, columns, lines);
+        CellGrid grid;
+        grid.set_background(7);
+        grid.clear();
+        put_text(grid, 1, 1, "TITLE", 1, 7);
+        w.writer.update(grid, columns, lines);
+        const std::string size = std::to_string(columns) + " x " + std::to_string(lines);
+
+        grid.set_text_colour(7);
+        grid.set_background(0);
+        grid.clear();
+        w.sent.clear();
+        w.writer.update(grid, columns, lines);
+        EXPECT_EQ(w.sent, std::string(kReset) + kClear) << size;
+        EXPECT_EQ(screen_mismatch(w.terminal, grid, strings), "") << size;
+        w.sent.clear();
+        w.writer.update(grid, columns, lines);
+        EXPECT_EQ(w.sent, "") << size << ": it stands";
+
+        put_text(grid, 1, 1, "A");
+        w.sent.clear();
+        w.writer.update(grid, columns, lines);
+        EXPECT_EQ(w.sent.rfind(std::string(kReset) + kClear, 0), 0u) << size << ": " << w.sent;
+        EXPECT_EQ(screen_mismatch(w.terminal, grid, strings), "") << size;
+    }
+}
+
+TEST(ScreenWriter, TheTerminalsOwnClearPutsTheCursorWhereTheGridHasIt) {
+    Harness h(ansi_strings(true, true));
+    CellGrid grid = marked_grid();
+    h.update(grid);
+    grid.clear();
+    grid.place_cursor(5, 3);
+    EXPECT_EQ(h.update(grid), std::string(kReset) + kClear + "\x1b[3;5H");
+}
+
+// Behind the notice the save prompt is answered where the user sees it: under the notice, with
+// the answer as it is typed; once answered the notice names the way out again.
+TEST(ScreenWriter, TheNoticeShowsTheSavePromptWhileItIsAnswered) {
+    for (const bool utf8 : {true, false}) {
+        const ScreenStrings strings = ansi_strings(utf8, true);
+        Watched w(strings, 64, 24);
+        CellGrid grid;
+        put_text(grid, 1, 2, "\xDA\xC4\xC4", 6, 7);
+        w.writer.update(grid, 64, 24);
+        EXPECT_NE(w.sent.find("; F10 leaves"), std::string::npos) << w.sent;
+
+        grid.set_text_colour(4);
+        grid.set_background(7);
+        grid.place_cursor(3, 24);
+        grid.write("Save changes? (y/n/E):");
+        grid.set_awaiting(Awaiting::kAnswer);
+        w.sent.clear();
+        w.writer.update(grid, 64, 24);
+        EXPECT_NE(w.sent.find("Save changes? (y/n/E):"), std::string::npos) << w.sent;
+        EXPECT_EQ(w.sent.find("; F10 leaves"), std::string::npos) << w.sent;
+        EXPECT_EQ(screen_mismatch(w.terminal, grid, strings), "") << utf8;
+        EXPECT_EQ(w.terminal.y(), 1);
+
+        grid.draw('y');
+        w.writer.update(grid, 64, 24);
+        EXPECT_EQ(screen_mismatch(w.terminal, grid, strings), "") << utf8 << ": the answer shows";
+        EXPECT_EQ(w.terminal.at(22, 1).glyph, "y");
+        w.sent.clear();
+        w.writer.update(grid, 64, 24);
+        EXPECT_EQ(w.sent, "") << "the notice stands as it is";
+
+        grid.place_cursor(1, 24);
+        grid.write(std::string(60, ' '));
+        grid.set_awaiting(Awaiting::kKey);
+        w.writer.update(grid, 64, 24);
+        EXPECT_EQ(screen_mismatch(w.terminal, grid, strings), "") << utf8 << ": answered";
+        EXPECT_EQ(w.terminal.at(22, 1).glyph, " ");
+    }
+}
+
+// Where the terminal is so narrow that no cell of the prompt fits, or no line is left below the
+// notice, the notice stands alone.
+TEST(ScreenWriter, TheNoticeLeavesThePromptOutWhereItHasNoRoom) {
+    const ScreenStrings strings = ansi_strings(true, true);
+    for (const auto& [columns, lines] : {std::pair{1, 1}, {1, 60}, {40, 1}}) {
+        Watched w(strings, columns, lines);
+        CellGrid grid;
+        grid.place_cursor(3, 24);
+        grid.write("Save changes? (y/n/E):");
+        grid.set_awaiting(Awaiting::kAnswer);
+        w.writer.update(grid, columns, lines);
+        EXPECT_EQ(w.terminal.problem(), "") << columns << " x " << lines;
+        EXPECT_EQ(w.sent.find("Save"), std::string::npos) << columns << " x " << lines;
     }
 }
 

@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HexCase{"SameValueStillAnEdit", "A", "4 1", 0x41, 3, "41", 'A', 7}),
     [](const auto& info) { return info.param.name; });
 
+// Ctrl+L also has the terminal show the whole screen again; the screen itself stays.
 TEST(KeyLoopTest, NoDigitInHexModeBeepsAndChangesNothing) {
-    for (const char* key : {"g", "Space", "Enter", "Esc", "Bksp", "#200"}) {
+    for (const std::string key : {"g", "Space", "Enter", "Esc", "Bksp", "#200", "^L"}) {
         Session s("A");
         s.run();
         auto& c = s.editor().console;
@@ -81,6 +82,7 @@ TEST(KeyLoopTest, NoDigitInHexModeBeepsAndChangesNothing) {
         EXPECT_EQ(s.editor().changed, 0) << key;
         EXPECT_EQ(s.editor().hex_pos, 0) << key;
         EXPECT_EQ(s.codes(9, 21, 1), "X") << key << ": no status refresh";
+        EXPECT_EQ(s.backend().repaints(), key == "^L" ? 1 : 0) << key;
     }
 }
 
@@ -109,6 +111,7 @@ TEST(KeyLoopTest, CharacterModeStoresEveryCode) {
         {"Enter", 13, "0D", 'M', 3}, {"Esc", 27, "1B", 27, 7},   {"Bksp", 8, "08", 'H', 3},
         {"^C", 3, "03", 3, 7},       {"é", 0x82, "82", 0x82, 7}, {"Tab", 9, "09", 'I', 3},
         {"#6", 6, "06", 6, 7},       {"#14", 14, "0E", 14, 7},   {"#255", 255, "FF", 255, 7},
+        {"^L", 12, "0C", 'L', 3},
     };
     for (const auto& c : cases) {
         Session s("");
@@ -123,6 +126,7 @@ TEST(KeyLoopTest, CharacterModeStoresEveryCode) {
         EXPECT_EQ(e.cursor_col, 1) << c.key;
         EXPECT_EQ(e.hex_pos, 3) << c.key;
         EXPECT_EQ(s.status_value(), "EOF") << c.key << ": the next cell is still absent";
+        EXPECT_EQ(s.backend().repaints(), 0) << c.key;
     }
 }
 

@@ -128,6 +128,13 @@ PtyOptions editor_options(const TempDir& dir, const std::string& file) {
     return options;
 }
 
+PtyOptions with_term(PtyOptions options, const std::string& term) {
+    for (std::string& v : options.env) {
+        if (v.rfind("TERM=", 0) == 0) v = "TERM=" + term;
+    }
+    return options;
+}
+
 bool wait_started(PtySession& s) {
     return s.wait_until([&] {
         for (int row = 1; row <= s.screen().rows(); ++row) {

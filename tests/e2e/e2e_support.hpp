@@ -36,6 +36,9 @@ std::string pattern_bytes(std::size_t length);
 /// Options that run the editor on `file` (a name relative to `dir`) in `dir`.
 PtyOptions editor_options(const TempDir& dir, const std::string& file);
 
+/// `options` with TERM set to `term`.
+PtyOptions with_term(PtyOptions options, const std::string& term);
+
 /// Waits for the editor's first screen (the key bar drawn and the output settled).
 bool wait_started(PtySession& s);
 

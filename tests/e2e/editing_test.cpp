@@ -257,5 +257,24 @@ TEST(Leave, F10RestoresTheTerminal) {
     EXPECT_EQ(read_file(dir.file("data.bin")), "abc");
 }
 
+// Where the editor's screen is the user's own (no alternate screen: the Linux console, GNU
+// screen with it turned off), F10 leaves it cleared in the terminal's own colours, not black.
+TEST(Leave, F10LeavesTheScreenInTheTerminalsOwnColours) {
+    TempDir dir;
+    dir.write("data.bin", "abc");
+    PtyOptions options = with_term(editor_options(dir, "data.bin"), "linux");
+    PtySession s(options);
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    ASSERT_FALSE(s.alt_screen());
+    s.send("\x1b[21~");
+    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << "row " << row;
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_EQ(s.bg(col, row), kDefaultColour) << "col " << col << " row " << row;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -195,5 +195,20 @@ TEST(Locale, PlainCLocaleDrawsTheFrameWithLineDrawing) {
     expect_f10_leaves(s, keys());
 }
 
+// Only the Linux console itself says it takes UTF-8 whatever the locale: a pseudo-terminal
+// that calls itself linux, with no locale set, gets the narrow glyphs.
+TEST(Locale, NoLocaleOnAPseudoTerminalOfTypeLinuxGivesTheNarrowGlyphs) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtyOptions options = with_term(editor_options(dir, "fixture.bin"), "linux");
+    std::erase_if(options.env, [](const std::string& v) { return v.rfind("LANG=", 0) == 0; });
+    PtySession s(options);
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    EXPECT_EQ(s.text(65, 4, 1), s.text(66, 4, 1)) << "one placeholder for glyphs beyond ASCII";
+    EXPECT_NE(s.text(65, 4, 1), cp437_glyph(1));
+    s.send("\x1b[21~");
+    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+}
+
 }  // namespace
 }  // namespace e2e

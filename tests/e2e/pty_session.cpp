@@ -560,6 +560,15 @@ void PtySession::kill(int sig) const {
     if (pid_ > 0) ::kill(pid_, sig);
 }
 
+void PtySession::write_to_screen(std::string_view bytes) const {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(slave_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 void PtySession::close_master() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;

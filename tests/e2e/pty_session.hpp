@@ -171,6 +171,9 @@ class PtySession {
     void resize(int cols, int rows);
     /// Sends `sig` to the program itself.
     void kill(int sig) const;
+    /// Writes `bytes` to the terminal's screen past the program, as another program sharing
+    /// the terminal does (the kernel's messages on a console).
+    void write_to_screen(std::string_view bytes) const;
     /// Closes the terminal's master side, as a terminal window being closed does.
     void close_master();
     /// Stops (false) or resumes (true) reading the program's terminal output, as a terminal

@@ -18,6 +18,21 @@ bool shows(const PtySession& s, const std::string& needle) {
     return s.dump().find(needle) != std::string::npos;
 }
 
+// The fixture's first byte typed as 41, then the terminal shrunk to 64 x 24.
+void edit_then_shrink(PtySession& s) {
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send("41");
+    ASSERT_TRUE(s.wait_until([&] { return s.text(15, 3, 2) == "41"; })) << s.dump();
+    s.resize(64, 24);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+}
+
+void expect_left(PtySession& s) {
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+}
+
 TEST(ScreenSize, OneRowShortShowsKeyBarOrPromptOnTheLastLine) {
     TempDir dir;
     dir.write("fixture.bin", startup_fixture());
@@ -51,8 +66,9 @@ TEST(ScreenSize, TooSmallShowsNoticeUntilLargeEnough) {
     options.cols = 60;
     options.rows = 20;
     PtySession s(options);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 24, this terminal is 60 × 20"); }))
-        << s.dump();
+    ASSERT_TRUE(s.wait_until([&] {
+        return shows(s, "needs 80 × 24, this terminal is 60 × 20; F10 leaves");
+    })) << s.dump();
     EXPECT_FALSE(shows(s, "┌")) << "no half-drawn screen\n" << s.dump();
 
     s.resize(80, 25);
@@ -75,14 +91,16 @@ TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
     const Snapshot before = take_snapshot(s.screen());
 
     s.resize(60, 20);
-    ASSERT_TRUE(s.wait_until([&] { return shows(s, "needs 80 × 24, this terminal is 60 × 20"); }))
-        << s.dump();
+    ASSERT_TRUE(s.wait_until([&] {
+        return shows(s, "needs 80 × 24, this terminal is 60 × 20; F10 leaves");
+    })) << s.dump();
     // Keys the user cannot see the effect of are refused, each with the beep: a digit, a
-    // save, a page move, leaving.
+    // save, a page move, q, Ctrl+C and Escape; only the way out the notice names is taken.
     const int bells = s.screen().bells();
-    s.send("7" + keys().f[2] + keys().page_down + keys().f[10]);
+    s.send("7" + keys().f[2] + keys().page_down + "q\x03");
+    s.send("\x1b");
     ASSERT_TRUE(
-        s.wait_until([&] { return s.screen().bells() == bells + 4; }, std::chrono::seconds(10)))
+        s.wait_until([&] { return s.screen().bells() == bells + 6; }, std::chrono::seconds(10)))
         << s.screen().bells() - bells << " beeps\n"
         << s.dump();
     EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture()) << "F2 refused";
@@ -94,12 +112,108 @@ TEST(ScreenSize, ShrinkAndGrowBackKeepsTheScreenAndTheKeys) {
     s.send(keys().f[10]);
     ASSERT_TRUE(s.wait_for_text(24, "Save changes?")) << "the edit is still there\n" << s.dump();
     s.send("y\r");
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+    expect_left(s);
     std::string saved = startup_fixture();
     saved[0] = 0x41;
     EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
+}
+
+// The console of a rescue system may be smaller than the screen and cannot be made larger:
+// behind the notice F10 and Alt+0 still leave.
+class TooSmallWayOut : public ::testing::TestWithParam<const char*> {};
+
+std::string way_out(const std::string& name) {
+    return name == "F10" ? keys().f[10]
+                         : std::string(
+                               "\x1b"
+                               "0");
+}
+
+PtyOptions too_small(const TempDir& dir) {
+    PtyOptions options = editor_options(dir, "fixture.bin");
+    options.cols = 64;
+    options.rows = 24;
+    return options;
+}
+
+TEST_P(TooSmallWayOut, LeavesAtOnceWithoutEdits) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(too_small(dir));
+    ASSERT_TRUE(s.wait_until([&] {
+        return shows(s, "needs 80 × 24, this terminal is 64 × 24; F10 leaves");
+    })) << s.dump();
+    s.send(way_out(GetParam()));
+    expect_left(s);
+    EXPECT_FALSE(s.alt_screen());
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
+}
+
+// With an edit, the notice shows the save prompt; any other answer than y or n goes back to
+// the notice with the edit kept.
+TEST_P(TooSmallWayOut, AsksAboutAnEditWhereTheNoticeIs) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(editor_options(dir, "fixture.bin"));
+    edit_then_shrink(s);
+    if (HasFatalFailure()) return;
+
+    s.send(way_out(GetParam()));
+    ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << s.dump();
+    EXPECT_FALSE(shows(s, "F10 leaves")) << "F10 does not leave the prompt\n" << s.dump();
+    s.send("E");
+    ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):E")) << "the answer shows\n" << s.dump();
+    s.send("\r");
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+    EXPECT_FALSE(shows(s, "Save changes?")) << s.dump();
+
+    s.send(way_out(GetParam()));
+    ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << "asks again\n" << s.dump();
+    s.send("y\r");
+    expect_left(s);
+    std::string saved = startup_fixture();
+    saved[0] = 0x41;
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TooSmallWayOut, ::testing::Values("F10", "Alt0"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ScreenSize, BehindTheNoticeNGivesTheEditUp) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(editor_options(dir, "fixture.bin"));
+    edit_then_shrink(s);
+    if (HasFatalFailure()) return;
+    s.send(keys().f[10]);
+    ASSERT_TRUE(s.wait_for_text(2, "Save changes? (y/n/E):")) << s.dump();
+    s.send("n\r");
+    expect_left(s);
+    EXPECT_EQ(read_file(dir.file("fixture.bin")), startup_fixture());
+}
+
+// A dialog open when the terminal shrank: F10 leaves it as Escape does, and then the editor.
+TEST(ScreenSize, BehindTheNoticeF10LeavesADialogThenTheEditor) {
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(editor_options(dir, "fixture.bin"));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    s.send(keys().f[4]);
+    ASSERT_TRUE(s.wait_for_text(20, "GO TO ADDRESS")) << s.dump();
+    s.send("12");
+    ASSERT_TRUE(s.wait_for_text(21, "address: 12")) << s.dump();
+    s.resize(64, 24);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+    s.send(keys().f[10]);
+    s.resize(80, 25);
+    ASSERT_TRUE(s.wait_until([&] { return s.text(20, 20, 60) == std::string(60, ' '); }))
+        << "the dialog is gone\n"
+        << s.dump();
+    EXPECT_EQ(s.cursor(), std::make_pair(15, 3)) << "no jump";
+    s.resize(64, 24);
+    ASSERT_TRUE(s.wait_until([&] { return shows(s, "F10 leaves"); })) << s.dump();
+    s.send(keys().f[10]);
+    expect_left(s);
 }
 
 }  // namespace

@@ -22,17 +22,8 @@ std::string capability(const char* name) {
     return value;
 }
 
-}  // namespace
-
-std::optional<KeyMap> terminfo_keys(const std::string& term) {
-    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int error = 0;
-    TERMINAL* const previous = cur_term;
-    const bool loaded = setupterm(term.c_str(), fd, &error) == OK;
-    ::close(fd);
-    if (!loaded) return std::nullopt;
-
-    KeyMap keys;
+// The keys of the loaded entry, the missing ones in a common form.
+void read_keys(KeyMap& keys) {
     const char* const function_caps[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
                                          "kf6", "kf7", "kf8", "kf9", "kf10"};
     for (int n = 1; n <= 10; ++n) {
@@ -58,9 +49,47 @@ std::optional<KeyMap> terminfo_keys(const std::string& term) {
         keys.end = "\x1b[4~";
         keys.substituted.push_back("End as ESC [ 4 ~");
     }
-    TERMINAL* const loaded_term = cur_term;
-    set_curterm(previous);
-    del_curterm(loaded_term);
+}
+
+// The entry of one terminal type as curses' current terminal while it lives; the one before
+// it comes back afterwards.
+class LoadedEntry {
+  public:
+    explicit LoadedEntry(const std::string& term) : previous_(cur_term) {
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int error = 0;
+        loaded_ = setupterm(term.c_str(), fd, &error) == OK;
+        ::close(fd);
+    }
+    ~LoadedEntry() {
+        if (!loaded_) return;
+        TERMINAL* const loaded_term = cur_term;
+        set_curterm(previous_);
+        del_curterm(loaded_term);
+    }
+    LoadedEntry(const LoadedEntry&) = delete;
+    LoadedEntry& operator=(const LoadedEntry&) = delete;
+    bool loaded() const { return loaded_; }
+
+  private:
+    TERMINAL* previous_;
+    bool loaded_ = false;
+};
+
+}  // namespace
+
+std::string terminfo_string(const std::string& term, const char* name) {
+    const LoadedEntry entry(term);
+    return entry.loaded() ? capability(name) : std::string();
+}
+
+std::optional<KeyMap> terminfo_keys(const std::string& term) {
+    KeyMap keys;
+    {
+        const LoadedEntry entry(term);
+        if (!entry.loaded()) return std::nullopt;
+        read_keys(keys);
+    }
     for (const std::string* key :
          {&keys.up, &keys.down, &keys.left, &keys.right, &keys.page_up, &keys.page_down}) {
         if (key->empty()) throw std::runtime_error(term + " lacks a cursor or page key");

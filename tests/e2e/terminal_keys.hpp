@@ -20,6 +20,9 @@ struct KeyMap {
 /// The keys of terminal type `term`, or nothing when terminfo has no such entry.
 std::optional<KeyMap> terminfo_keys(const std::string& term);
 
+/// The string capability `name` of terminal type `term`, empty where it has none.
+std::string terminfo_string(const std::string& term, const char* name);
+
 /// The keys of xterm-256color, the terminal most tests run in.
 const KeyMap& xterm_keys();
 

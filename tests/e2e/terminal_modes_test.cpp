@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "e2e_support.hpp"
 #include "pty_session.hpp"
@@ -66,9 +67,22 @@ Modes replay(std::string_view output, bool meta) {
 // What the editor must leave behind, or have set, for one terminal type.
 struct TermModes {
     const char* term;
-    bool alt_sends_escape;  // the editor turns metaSendsEscape on while it runs
-    bool takes_shape;       // the type takes a cursor shape, so the editor asks for the user's
+    bool alt_sends_escape;      // the editor turns metaSendsEscape on while it runs
+    bool takes_shape;           // the type takes a cursor shape, so the editor asks for the user's
+    bool very_visible = false;  // the entry's cvvis while it runs, given back by its cnorm
 };
+
+// Whether the last of the entry's cvvis and cnorm in `output` is cvvis: the cursor is left
+// very visible.
+bool left_very_visible(std::string_view output, const char* term) {
+    const std::string cvvis = terminfo_string(term, "cvvis");
+    const std::string cnorm = terminfo_string(term, "cnorm");
+    if (cvvis.empty()) return false;
+    const std::size_t visible = output.rfind(cvvis);
+    if (visible == std::string_view::npos) return false;
+    const std::size_t normal = cnorm.empty() ? std::string_view::npos : output.rfind(cnorm);
+    return normal == std::string_view::npos || normal < visible;
+}
 
 // The cursor shape asked for while the editor runs: its steady block, but only where the
 // terminal said what the user's shape was, so that it can be given back.
@@ -116,6 +130,7 @@ void expect_running(const PtySession& s, const TermModes& t, const std::string& 
         EXPECT_EQ(modes.shape, shape_running(t, answered))
             << t.term << " " << when << (answered ? "" : ", the terminal not saying the shape");
     }
+    EXPECT_EQ(left_very_visible(s.output(), t.term), t.very_visible) << t.term << " " << when;
 }
 
 // Checks the modes once the editor has given the terminal back: the user's own.
@@ -131,6 +146,7 @@ void expect_given_back(const PtySession& s, const TermModes& t, const std::strin
             EXPECT_EQ(modes.meta_requests, 0) << t.term << ": nothing of xterm's modes is sent";
         }
     }
+    EXPECT_FALSE(left_very_visible(s.output(), t.term)) << t.term << " " << when << ": cnorm";
 }
 
 class TerminalModes : public ::testing::TestWithParam<TermModes> {};
@@ -162,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         TermModes{"mlterm", true, false}, TermModes{"alacritty", false, true},
         // tmux passes the shape on to the terminal it runs in, and keeps xterm's modes.
         TermModes{"tmux-256color", false, true}, TermModes{"screen-256color", false, false},
-        TermModes{"linux", false, false}),
+        // The Linux console takes no shape, but its cnorm gives back its own one default: its
+        // very visible cursor, a block, is set with the screen.
+        TermModes{"linux", false, false, true}),
     [](const auto& info) {
         std::string name = info.param.term;
         for (char& c : name) {
@@ -181,36 +199,47 @@ void PrintTo(const WayOut& w, std::ostream* os) {
     *os << w.name;
 }
 
-class ModesAfter : public ::testing::TestWithParam<WayOut> {};
+class ModesAfter : public ::testing::TestWithParam<std::tuple<TermModes, WayOut>> {};
 
 // kitty's type: both modes are set.
 const TermModes kKitty{"xterm-kitty", true, true};
+// The Linux console's: the very visible cursor, put back by cnorm.
+const TermModes kLinux{"linux", false, false, true};
 
 TEST_P(ModesAfter, EveryWayOutGivesTheUsersModesBack) {
+    const auto& [terminal, way] = GetParam();
     TempDir dir;
     dir.write("data.bin", "abc");
-    PtySession s(options_for(dir, kKitty.term));
+    PtySession s(options_for(dir, terminal.term));
     ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
-    wait_input_taken(s, xterm_keys());
-    GetParam().leave(s);
+    wait_input_taken(s, terminfo_keys(terminal.term).value());
+    way.leave(s);
     ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
-    expect_given_back(s, kKitty, GetParam().name);
+    expect_given_back(s, terminal, way.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ModesAfter,
-    ::testing::Values(WayOut{"Alt0",
-                             [](PtySession& s) {
-                                 s.send(
-                                     "\x1b"
-                                     "0");
-                             }},
-                      WayOut{"Sigterm", [](PtySession& s) { s.kill(SIGTERM); }},
-                      WayOut{"Sighup", [](PtySession& s) { s.kill(SIGHUP); }},
-                      WayOut{"Sigint", [](PtySession& s) { s.kill(SIGINT); }},
-                      WayOut{"CrashSigsegv", [](PtySession& s) { s.kill(SIGSEGV); }},
-                      WayOut{"CrashSigabrt", [](PtySession& s) { s.kill(SIGABRT); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(kKitty, kLinux),
+        ::testing::Values(WayOut{"Alt0",
+                                 [](PtySession& s) {
+                                     s.send(
+                                         "\x1b"
+                                         "0");
+                                 }},
+                          WayOut{"Sigterm", [](PtySession& s) { s.kill(SIGTERM); }},
+                          WayOut{"Sighup", [](PtySession& s) { s.kill(SIGHUP); }},
+                          WayOut{"Sigint", [](PtySession& s) { s.kill(SIGINT); }},
+                          WayOut{"CrashSigsegv", [](PtySession& s) { s.kill(SIGSEGV); }},
+                          WayOut{"CrashSigabrt", [](PtySession& s) { s.kill(SIGABRT); }})),
+    [](const auto& info) {
+        std::string name = std::get<0>(info.param).term;
+        for (char& c : name) {
+            if (c == '-') c = '_';
+        }
+        return name + "_" + std::get<1>(info.param).name;
+    });
 
 class SlowLink : public ::testing::TestWithParam<int> {};
 

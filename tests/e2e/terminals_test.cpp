@@ -37,11 +37,7 @@ std::string term_name(const ::testing::TestParamInfo<TermCase>& info) {
 }
 
 PtyOptions term_options(const TempDir& dir, const std::string& file, const char* term) {
-    PtyOptions options = editor_options(dir, file);
-    for (std::string& v : options.env) {
-        if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + term;
-    }
-    return options;
+    return with_term(editor_options(dir, file), term);
 }
 
 class Terminal : public ::testing::TestWithParam<TermCase> {};
@@ -162,6 +158,58 @@ INSTANTIATE_TEST_SUITE_P(Types, Terminal,
                                            TermCase{"linux", Palette::kAnsi8, false},
                                            TermCase{"rxvt-unicode-256color", Palette::kVga256,
                                                     true},
+                                           TermCase{"vt220", Palette::kNone, false}),
+                         term_name);
+
+// The system's terminal database hidden from the editor alone: an empty folder mounted over
+// each of its places in a mount namespace of the editor's own (which needs root).
+PtyOptions without_database(PtyOptions options) {
+    const std::string hide =
+        "for d in /etc/terminfo /lib/terminfo /usr/share/terminfo; do "
+        "[ ! -d $d ] || mount -t tmpfs none $d || exit 97; done; exec \"$@\"";
+    std::vector<std::string> argv = {
+        "/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", hide, "sh"};
+    argv.insert(argv.end(), options.argv.begin(), options.argv.end());
+    options.argv = argv;
+    return options;
+}
+
+class BuiltInEntry : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(BuiltInEntry, StartsWithoutADatabaseAndLeaves) {
+    const TermCase& t = GetParam();
+    if (std::system("unshare --mount true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here (it needs root)";
+    }
+    // vt100 has no F10: Alt+0 leaves there.
+    const bool vt100 = std::strcmp(t.term, "vt100") == 0;
+    const std::string leave = vt100 ? std::string(
+                                          "\x1b"
+                                          "0")
+                                    : terminfo_keys(t.term).value().f[10];
+    TempDir dir;
+    dir.write("fixture.bin", startup_fixture());
+    PtySession s(without_database(term_options(dir, "fixture.bin", t.term)));
+    ASSERT_TRUE(wait_started(s)) << s.dump() << s.stderr_text();
+    EXPECT_EQ(
+        compare_screen(s.screen(), startup_screen("fixture.bin", startup_fixture()), t.palette), "")
+        << s.dump();
+    EXPECT_EQ(s.alt_screen(), t.alt_screen);
+    s.send(leave);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_TRUE(status->exited_with(0)) << status->describe() << s.stderr_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BuiltInEntry,
+                         ::testing::Values(TermCase{"linux", Palette::kAnsi8, false},
+                                           TermCase{"xterm", Palette::kAnsi8, true},
+                                           TermCase{"xterm-256color", Palette::kVga256, true},
+                                           TermCase{"screen", Palette::kAnsi8, true},
+                                           TermCase{"screen-256color", Palette::kVga256, true},
+                                           TermCase{"tmux", Palette::kAnsi8, true},
+                                           TermCase{"tmux-256color", Palette::kVga256, true},
+                                           TermCase{"vt100", Palette::kNone, false},
                                            TermCase{"vt220", Palette::kNone, false}),
                          term_name);
 

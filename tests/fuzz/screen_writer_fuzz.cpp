@@ -1,8 +1,9 @@
 // libFuzzer target: the input draws a sequence of grids (cells, runs, text with the codes the
-// console acts on, clears, the cursor, the row a short terminal leaves out) and changes the
-// terminal's size or forgets what it shows; the screen writer turns each grid into an update
-// for a model terminal, which must then show the grid: every cell's glyph and colours as the
-// writer means them, the cursor where the grid has it, nothing scrolled, no unknown sequence.
+// console acts on, clears, the cursor, the row a short terminal leaves out, the save prompt
+// being answered) and changes the terminal's size or forgets what it shows; the screen writer
+// turns each grid into an update for a model terminal, which must then show the grid: every
+// cell's glyph and colours as the writer means them, the cursor where the grid has it, nothing
+// scrolled, no unknown sequence.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,9 +99,15 @@ class Run {
             case 4:
                 place(grid_, in);
                 break;
-            case 5:
-                grid_.set_row_left_out(1 + in.byte() % kRows);
+            case 5: {
+                // The row a short terminal leaves out, and what the screen waits for: the save
+                // prompt's answer (which a too-small terminal's notice shows) or a key.
+                const std::uint8_t byte = in.byte();
+                grid_.set_row_left_out(1 + byte % kRows);
+                grid_.set_awaiting((byte & 0x80) != 0 ? console::Awaiting::kAnswer
+                                                      : console::Awaiting::kKey);
                 break;
+            }
             case 6:
                 resize(kSizes[in.byte() % kSizes.size()]);
                 break;

@@ -331,11 +331,14 @@ std::string where(int x, int y) {
     return "column " + std::to_string(x) + ", line " + std::to_string(y);
 }
 
-// The too-small notice from the top left, where it fits without scrolling, and the cursor at
-// its start.
-std::string notice_mismatch(const ModelTerminal& terminal, bool utf8) {
+// The too-small notice from the top left, where it fits without scrolling; under it the save
+// prompt up to the cursor while it is answered, with the cursor after it; else the cursor at the
+// notice's start.
+std::string notice_mismatch(const ModelTerminal& terminal, const console::CellGrid& grid,
+                            const ScreenStrings& strings) {
+    const bool asking = grid.awaiting() == console::Awaiting::kAnswer;
     const std::string notice =
-        console::too_small_notice(terminal.columns(), terminal.lines(), utf8);
+        console::too_small_notice(terminal.columns(), terminal.lines(), strings.utf8, asking);
     std::vector<std::string> glyphs;
     for (std::size_t pos = 0; pos < notice.size();) {
         const std::size_t start = pos;
@@ -349,7 +352,37 @@ std::string notice_mismatch(const ModelTerminal& terminal, bool utf8) {
         if (terminal.at(x, y).glyph != glyphs[k])
             return "the notice is not shown at " + where(x, y);
     }
-    if (terminal.x() != 0 || terminal.y() != 0) return "the cursor is not at the notice's start";
+    if (!asking) {
+        if (terminal.x() != 0 || terminal.y() != 0)
+            return "the cursor is not at the notice's start";
+        return "";
+    }
+    const console::NoticePrompt prompt =
+        console::notice_prompt(grid, terminal.columns(), terminal.lines(), strings.utf8);
+    if (prompt.first == prompt.end) return "";
+    const Looks looks(strings);
+    for (int k = 0; k < prompt.end - prompt.first; ++k) {
+        const std::string wrong = mismatch(terminal.at(k, prompt.line),
+                                           grid.at(prompt.first + k, prompt.row), strings, looks);
+        if (!wrong.empty()) return "the save prompt at " + where(k, prompt.line) + ": " + wrong;
+    }
+    if (terminal.x() != prompt.end - prompt.first || terminal.y() != prompt.line) {
+        return "the cursor is not after the save prompt";
+    }
+    return "";
+}
+
+// A grid of blanks on black as the terminal's own clear: every cell a blank in the terminal's
+// own colours.
+std::string terminal_clear_mismatch(const ModelTerminal& terminal) {
+    for (int y = 0; y < terminal.lines(); ++y) {
+        for (int x = 0; x < terminal.columns(); ++x) {
+            const ModelTerminal::Cell& cell = terminal.at(x, y);
+            if (cell.glyph != " " || cell.bg != -1 || cell.reversed) {
+                return where(x, y) + ": not the terminal's own blank";
+            }
+        }
+    }
     return "";
 }
 
@@ -366,8 +399,18 @@ std::string screen_mismatch(const ModelTerminal& terminal, const console::CellGr
     const int columns = terminal.columns();
     const int lines = terminal.lines();
     const console::Fold fold = console::fold_for(columns, lines);
-    if (fold == console::Fold::kTooSmall) return notice_mismatch(terminal, strings.utf8);
+    const bool terminal_clear = console::is_terminal_clear(grid);
+    if (terminal_clear && fold == console::Fold::kTooSmall) {
+        std::string wrong = terminal_clear_mismatch(terminal);
+        if (!wrong.empty()) return wrong;
+        return terminal.x() == 0 && terminal.y() == 0 ? "" : "the cursor is not at the top left";
+    }
+    if (fold == console::Fold::kTooSmall) return notice_mismatch(terminal, grid, strings);
     if (terminal.scrolls() != 0) return "the screen scrolled";
+    if (terminal_clear) {
+        std::string wrong = terminal_clear_mismatch(terminal);
+        if (!wrong.empty()) return wrong;
+    }
     // A cell that cannot be written without scrolling.
     const bool corner_unwritten =
         strings.auto_margin && !strings.eat_newline && strings.margins_off.empty();
@@ -375,7 +418,7 @@ std::string screen_mismatch(const ModelTerminal& terminal, const console::CellGr
     const Looks looks(strings);
     for (int line = 0; line < shown; ++line) {
         const int row = console::row_on_line(fold, line, grid.row_left_out());
-        for (int column = 0; column < kColumns && row != 0; ++column) {
+        for (int column = 0; column < kColumns && row != 0 && !terminal_clear; ++column) {
             if (corner_unwritten && line == lines - 1 && column == columns - 1) continue;
             const std::string wrong =
                 mismatch(terminal.at(column, line), grid.at(column + 1, row), strings, looks);
