@@ -592,7 +592,8 @@ def memory_kib(pid):
 def pty_soak(args, path, home, count):
     """The real binary in a pseudo-terminal under `count` seeded random keys, its memory read
     from /proc as it goes: after 1,000 keys, at every tenth of the run and at the end. The
-    output is read as it comes and dropped; the beeps in it are counted (there should be none)."""
+    output is read as it comes and dropped; the beeps in it are counted: there should be none,
+    and one means the editor took a key otherwise than the keys were made for."""
     other = "soak-other.bin"
     with open(other, "wb") as f:
         f.write(bytes(range(256)) * 2)
@@ -607,50 +608,80 @@ def pty_soak(args, path, home, count):
     samples = []
     started = time.monotonic()
 
-    def pump(pending, until_read):
-        """Writes `pending` while reading what comes; with `until_read`, goes on until the
-        editor has read every byte sent and its output has stopped for a moment."""
+    def waiting():
+        """How many bytes sent the editor has not read yet."""
+        return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+    def drain(timeout):
+        """Reads what the editor wrote; gives whether anything came."""
         nonlocal out_bytes, bells
+        ready, _, _ = select.select([pty.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(pty.master, 65536)
+        except BlockingIOError:
+            return False
+        out_bytes += len(chunk)
+        bells += chunk.count(b"\a")
+        return bool(chunk)
+
+    def idle():
+        """Whether the editor waits for a key with every key sent taken: it has read them all
+        and sits in poll() without a time-out."""
+        if waiting():
+            return False
+        try:
+            with open(f"/proc/{pty.pid}/syscall") as call:
+                fields = call.read().split()
+        except OSError:
+            return not drain(0.002)
+        # poll's time-out is an int: -1 in the register's low half.
+        return fields[:1] == ["7"] and len(fields) > 3 and int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+
+    ahead = 0  # bytes sent since the editor was last seen idle
+
+    def send(action):
+        """Writes one action's keys, never more than 128 bytes ahead of the editor: its key
+        decoder holds 256, and a read that could take only part of a key sequence would leave
+        the rest to a later read, which a slow key before it (a save's fdatasync) could push
+        past the Escape timeout."""
+        nonlocal ahead
+        data = b"".join(action)
+        if ahead + len(data) > 128:
+            while not idle():
+                drain(0.0002)
+            ahead = 0
+        ahead += len(data)
+        while data:
+            try:
+                data = data[os.write(pty.master, data):]
+            except BlockingIOError:
+                drain(0.0005)
+        drain(0)
+
+    def settle():
+        """Waits until the editor has read every key sent and its output has stopped."""
         quiet_since = None
-        while True:
-            waiting = struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]
-            if not pending and (not until_read or (waiting == 0 and quiet_since is not None and
-                                                   time.monotonic() - quiet_since > 0.05)):
-                return
-            ready, writable, _ = select.select([pty.master], [pty.master] if pending else [], [],
-                                               0.01)
-            if ready:
-                try:
-                    chunk = os.read(pty.master, 65536)
-                except BlockingIOError:
-                    chunk = b""
-                out_bytes += len(chunk)
-                bells += chunk.count(b"\a")
-                quiet_since = None if chunk else quiet_since
+        while waiting() or quiet_since is None or time.monotonic() - quiet_since < 0.05:
+            if drain(0.01):
+                quiet_since = None
             elif quiet_since is None:
                 quiet_since = time.monotonic()
-            if writable and pending:
-                try:
-                    pending = pending[os.write(pty.master, pending[:512]):]
-                except BlockingIOError:
-                    pass
 
     sent = 0
     marks = sorted({1000, count} | {count * k // 10 for k in range(1, 10)})
     for mark in marks:
-        batch = bytearray()
         while sent < mark:
             action = keys.next()
             sent += len(action)
-            batch += b"".join(action)
-            if len(batch) > 4096:
-                pump(bytes(batch), False)
-                batch.clear()
-        pump(bytes(batch), True)
+            send(action)
+        settle()
         rss, hwm = memory_kib(pty.pid)
         samples.append(dict(keys=sent, rss_kib=rss, hwm_kib=hwm))
     seconds = time.monotonic() - started
-    pump(b"".join(keys.asking(F10)[:3]) + b"n\r", True)
+    send(keys.asking(F10)[:3] + [b"n", b"\r"])
+    settle()
     fcntl.fcntl(pty.master, fcntl.F_SETFL, flags)
     os.close(slave)
     pty.finish()

@@ -294,9 +294,12 @@ def main():
         lines += [f"The release binary in an 80 × 25 pseudo-terminal under {pty_soak['keys']:,} "
                   "seeded random keys (bench/ptybench.py), through the terminal backend, the key "
                   "decoder and the screen writer: digits, moves, page moves and saves answered "
-                  "y or n, F3, F4, F5 to F7 and F9, never a refused key (the beep's half-second "
-                  "hold); memory read from /proc after 1,000 keys and at every tenth of the "
-                  "run, once the editor has read every key sent.", "",
+                  "y or n, F3, F4, F5 to F7 and F9, made never to be refused, and sent at "
+                  "most 128 bytes ahead of the editor; memory read from /proc after 1,000 keys "
+                  "and at every tenth of the run, once the editor has taken every key sent. A "
+                  "beep means a key was taken otherwise than it was made for: under load on the "
+                  "machine a key sequence may reach the editor in two reads further apart than "
+                  "the 25 ms Escape timeout, as over a slow link.", "",
                   "| keys | keys per second | bytes to the terminal | beeps | VmHWM after 1,000 keys | "
                   "VmRSS at each tenth (KiB) | VmHWM at the end | growth | left with F10 |",
                   "|---|---|---|---|---|---|---|---|---|",
@@ -306,7 +309,8 @@ def main():
                   f" | {last['hwm_kib']} KiB | {growth:.2f} % | "
                   f"{'status 0' if pty_soak['exited_with_0'] else '**not with status 0**'} |", ""]
         goals.append((f"pseudo-terminal soak: peak memory after {pty_soak['keys']:,} keys within "
-                      "5 % of after a thousand, and status 0 at the end", f"{growth:.2f} %",
+                      "5 % of after a thousand, and status 0 at the end",
+                      f"{growth:.2f} % ({pty_soak['bells']} beeps)",
                       verdict(growth <= 5 and pty_soak["exited_with_0"])))
 
     lines += ["## Goals", "", "| goal | morvant | |", "|---|---|---|"]
