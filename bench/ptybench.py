@@ -107,6 +107,7 @@ class Pty:
         self.master, slave = os.openpty()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         slave_name = os.ttyname(slave)
+        self.slave_name = slave_name
         os.close(slave)
         self.started = time.monotonic()
         # A new session whose first opened terminal becomes its controlling terminal.
@@ -455,36 +456,57 @@ def syscalls(name, args, path, home, work):
 
 def first_complete_screen(pty):
     """The time of the read after which the terminal first showed the screen it shows once the
-    output has settled (every cell, its colours and the cursor), or None."""
+    output has settled (every cell, its colours and the cursor), and the number of reads up to
+    it; or (None, None)."""
     final = screen.Terminal()
     for _, chunk in pty.chunks:
         final.feed(chunk)
     wanted = final.cells(), final.cursor()
     replay = screen.Terminal()
-    for when, chunk in pty.chunks:
+    for count, (when, chunk) in enumerate(pty.chunks, start=1):
         replay.feed(chunk)
         if (replay.cells(), replay.cursor()) == wanted:
-            return when
-    return None
+            return when, count
+    return None, None
 
 
 FLOORS = {"floor": "floor", "floor (static)": "floor_static"}
 
 
-def startup(name, args, path, home, jump_to=None):
-    """Time to the first complete screen, and peak memory before quitting."""
+def first_screen_bytes(args, path, home):
+    """What morvant writes up to its first complete screen of `path`: the floors write the same."""
+    pty = Pty(editor_argv("morvant", args, path), editor_env(home))
+    pty.read_until(EDITORS["morvant"]["marker"], 20.0)
+    pty.read_quiet(0.3, 0.3)
+    _, count = first_complete_screen(pty)
+    for key in EDITORS["morvant"]["quit_keys"]:
+        os.write(pty.master, key)
+    pty.finish()
+    if count is None:
+        sys.exit(f"morvant showed no complete first screen of {path}")
+    written = b"".join(chunk for _, chunk in pty.chunks[:count])
+    if b"\0" in written:
+        sys.exit("morvant's first screen holds a NUL byte, which the floor cannot be given")
+    return written
+
+
+def startup(name, args, path, home, jump_to=None, screens=None):
+    """Time to the first complete screen, and peak memory before quitting. A floor writes the
+    screen that `screens` holds for `path`."""
+    env = editor_env(home)
     if name in FLOORS:
-        argv = [os.path.join(args.programs, FLOORS[name])]
-        marker = rb"row 25"
+        argv = [os.path.join(args.programs, FLOORS[name]), path]
+        env["MORVANT_FLOOR_SCREEN"] = screens[path].decode("utf-8", "surrogateescape")
+        marker = EDITORS["morvant"]["marker"]
     else:
         argv = editor_argv(name, args, path)
         marker = EDITORS[name]["marker"]
-    pty = Pty(argv, editor_env(home))
+    pty = Pty(argv, env)
     last = pty.read_until(marker, 20.0)
     # The screen has settled when no more output comes; the first complete screen is the
     # earliest read after which the terminal showed that screen.
     pty.read_quiet(0.3, 0.3)
-    complete = first_complete_screen(pty) if last is not None else None
+    complete = first_complete_screen(pty)[0] if last is not None else None
     result = dict(ms=None if complete is None else (complete - pty.started) * 1000.0)
     if jump_to is not None and last is not None:
         pty.send(F4, quiet=0.1)
@@ -504,6 +526,168 @@ def startup(name, args, path, home, jump_to=None):
             os.write(pty.master, key)
     pty.finish()
     return result
+
+
+HEX_DIGITS = b"0123456789abcdefABCDEF"
+# Keys character mode takes as bytes without a beep: printable ASCII and the Ctrl letters but
+# Escape, whose lone byte waits for what may follow it.
+CHARACTER_KEYS = bytes(range(32, 127)) + bytes(c for c in range(1, 27))
+HOME, END, LEFT, UP = cap("khome"), cap("kend"), cap("kcub1"), cap("kcuu1")
+F3, F5, F6, F7, F9 = cap("kf3"), cap("kf5"), cap("kf6"), cap("kf7"), cap("kf9")
+
+
+class SoakKeys:
+    """Seeded random keys for morvant that never meet a refusal (a beep holds the keyboard for
+    half a second): hex digits only in hex mode, and before every action that asks to save,
+    an edit that makes it ask, so that the answer always meets the prompt."""
+
+    def __init__(self, seed, path, other):
+        self.rng = random.Random(seed)
+        self.hex_mode = True
+        self.names = [path.encode(), other.encode()]
+
+    def typed(self):
+        return bytes([self.rng.choice(HEX_DIGITS if self.hex_mode else CHARACTER_KEYS)])
+
+    def asking(self, key):
+        """An edit on the row's first byte (a digit there always edits), the key, the answer."""
+        return [HOME, self.typed(), key, self.rng.choice([b"y", b"n"]), b"\r"]
+
+    def next(self):
+        """The keys of one action, each as the bytes the terminal sends."""
+        r = self.rng.random()
+        if r < 0.40:
+            return [self.typed()]
+        if r < 0.70:
+            return [self.rng.choice([LEFT, RIGHT, UP, DOWN, HOME, END])]
+        if r < 0.78:
+            return self.asking(self.rng.choice([PGDN, PGUP]))
+        if r < 0.80:
+            return [F2]
+        if r < 0.83:
+            self.hex_mode = not self.hex_mode
+            return [F3]
+        if r < 0.85:
+            return self.asking(F4) + [str(self.rng.randrange(65537)).encode(), b"\r"]
+        if r < 0.90:
+            return [self.rng.choice([F5, F6])]
+        if r < 0.93:
+            number = self.rng.choice([b"0", b"255", b"65536", b"-1", b"1.5", b"2147483647"])
+            return [F7, self.rng.choice([b"I", b"R"]), number, b"\r"]
+        if r < 0.94:
+            return self.asking(F9) + [self.rng.choice(self.names), b"\r"]
+        return [self.typed()]
+
+
+def memory_kib(pid):
+    """VmRSS and VmHWM of a process, in KiB."""
+    values = {}
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(("VmRSS:", "VmHWM:")):
+                values[line.split(":")[0]] = int(line.split()[1])
+    return values.get("VmRSS"), values.get("VmHWM")
+
+
+def pty_soak(args, path, home, count):
+    """The real binary in a pseudo-terminal under `count` seeded random keys, its memory read
+    from /proc as it goes: after 1,000 keys, at every tenth of the run and at the end. The
+    output is read as it comes and dropped; the beeps in it are counted: there should be none,
+    and one means the editor took a key otherwise than the keys were made for."""
+    other = "soak-other.bin"
+    with open(other, "wb") as f:
+        f.write(bytes(range(256)) * 2)
+    pty = Pty([args.morvant, path], editor_env(home))
+    if pty.read_until(EDITORS["morvant"]["marker"], 20.0) is None:
+        sys.exit("morvant did not start for the soak")
+    slave = os.open(pty.slave_name, os.O_RDWR | os.O_NOCTTY)
+    flags = fcntl.fcntl(pty.master, fcntl.F_GETFL)
+    fcntl.fcntl(pty.master, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    keys = SoakKeys(29, path, other)
+    out_bytes = bells = 0
+    samples = []
+    started = time.monotonic()
+
+    def waiting():
+        """How many bytes sent the editor has not read yet."""
+        return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+    def drain(timeout):
+        """Reads what the editor wrote; gives whether anything came."""
+        nonlocal out_bytes, bells
+        ready, _, _ = select.select([pty.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(pty.master, 65536)
+        except BlockingIOError:
+            return False
+        out_bytes += len(chunk)
+        bells += chunk.count(b"\a")
+        return bool(chunk)
+
+    def idle():
+        """Whether the editor waits for a key with every key sent taken: it has read them all
+        and sits in poll() without a time-out."""
+        if waiting():
+            return False
+        try:
+            with open(f"/proc/{pty.pid}/syscall") as call:
+                fields = call.read().split()
+        except OSError:
+            return not drain(0.002)
+        # poll's time-out is an int: -1 in the register's low half.
+        return fields[:1] == ["7"] and len(fields) > 3 and int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+
+    ahead = 0  # bytes sent since the editor was last seen idle
+
+    def send(action):
+        """Writes one action's keys, never more than 128 bytes ahead of the editor: its key
+        decoder holds 256, and a read that could take only part of a key sequence would leave
+        the rest to a later read, which a slow key before it (a save's fdatasync) could push
+        past the Escape timeout."""
+        nonlocal ahead
+        data = b"".join(action)
+        if ahead + len(data) > 128:
+            while not idle():
+                drain(0.0002)
+            ahead = 0
+        ahead += len(data)
+        while data:
+            try:
+                data = data[os.write(pty.master, data):]
+            except BlockingIOError:
+                drain(0.0005)
+        drain(0)
+
+    def settle():
+        """Waits until the editor has read every key sent and its output has stopped."""
+        quiet_since = None
+        while waiting() or quiet_since is None or time.monotonic() - quiet_since < 0.05:
+            if drain(0.01):
+                quiet_since = None
+            elif quiet_since is None:
+                quiet_since = time.monotonic()
+
+    sent = 0
+    marks = sorted({1000, count} | {count * k // 10 for k in range(1, 10)})
+    for mark in marks:
+        while sent < mark:
+            action = keys.next()
+            sent += len(action)
+            send(action)
+        settle()
+        rss, hwm = memory_kib(pty.pid)
+        samples.append(dict(keys=sent, rss_kib=rss, hwm_kib=hwm))
+    seconds = time.monotonic() - started
+    send(keys.asking(F10)[:3] + [b"n", b"\r"])
+    settle()
+    fcntl.fcntl(pty.master, fcntl.F_SETFL, flags)
+    os.close(slave)
+    pty.finish()
+    exited = pty.status >= 0 and os.WIFEXITED(pty.status) and os.WEXITSTATUS(pty.status) == 0
+    return dict(keys=sent, seconds=seconds, out_bytes=out_bytes, bells=bells, samples=samples,
+                exited_with_0=exited)
 
 
 def make_files(work):
@@ -541,10 +725,15 @@ def main():
     parser.add_argument("--programs", required=True,
                         help="the folder of the bench programs (floor, floor_static)")
     parser.add_argument("--editors", default="morvant,hexedit,bvi,dhex")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=5, help="runs of the start-up measure")
+    parser.add_argument("--steady-runs", type=int, default=3,
+                        help="runs of the output per key and the system calls, which come out "
+                        "the same each time")
+    parser.add_argument("--soak-keys", type=int, default=1000000,
+                        help="keys of the soak of the real binary in a pseudo-terminal")
     parser.add_argument("--sizes", default=",".join(SIZES))
     parser.add_argument("--out", required=True)
-    parser.add_argument("--measures", default="keys,syscalls,startup")
+    parser.add_argument("--measures", default="keys,syscalls,startup,soak")
     args = parser.parse_args()
     args.programs = os.path.abspath(args.programs)
     if args.morvant:
@@ -560,8 +749,7 @@ def main():
     here = os.getcwd()
     os.chdir(work)
     files = make_files(work)
-    # Output per key and system calls come out the same in every run; three runs show it.
-    steady_runs = min(args.runs, 3)
+    steady_runs = args.steady_runs
     data = dict(editors=editors, runs=args.runs, steady_runs=steady_runs, sizes=sizes, keys={},
                 syscalls={}, startup={})
     measures = args.measures.split(",")
@@ -579,6 +767,7 @@ def main():
                     syscalls(name, args, fresh_random(files, work), home, work)
                     for _ in range(steady_runs)]
         if "startup" in measures:
+            screens = {files[size]: first_screen_bytes(args, files[size], home) for size in sizes}
             programs = list(FLOORS) + editors
             for name in programs:
                 data["startup"][name] = {size: [] for size in sizes}
@@ -590,13 +779,15 @@ def main():
                 order = programs[run % len(programs):] + programs[:run % len(programs)]
                 for size in sizes:
                     for name in order:
-                        if name in FLOORS and size != sizes[0]:
-                            continue  # a floor reads no file: once per run is enough
                         data["startup"][name][size].append(
-                            startup(name, args, files[size], home))
+                            startup(name, args, files[size], home, screens=screens))
                 if "morvant" in editors:
                     data["startup"]["morvant"]["2 GiB, jump to its last page"].append(
                         startup("morvant", args, files["2 GiB"], home, jump_to=(2 << 30) - 1))
+        if "soak" in measures and "morvant" in editors:
+            print(f"  morvant: soak of {args.soak_keys} keys in a pseudo-terminal", file=sys.stderr,
+                  flush=True)
+            data["pty_soak"] = pty_soak(args, fresh_random(files, work), home, args.soak_keys)
     finally:
         os.chdir(here)
         subprocess.run(["rm", "-rf", work])

@@ -72,9 +72,12 @@ every cell, colour and the cursor, whatever order the program draws in. Peak mem
 read from /proc after that. Every program starts with every signal at its default and none
 blocked. In each run every program is measured once per size, one after another, the start
 of the order moving on by one program each run, and the ratio to hexedit is taken run by run
-before its median. The harness floor is bench/floor.c, which prints a screen of the same size
-in one write and waits for a key, dynamically linked as the editors are; the physical limit is
-the same program linked statically, the least any program costs here."""
+before its median. The harness floor is bench/floor.c, which does the editor's work up to its
+first screen and no more: it opens the file for reading and writing, sets the terminal's modes,
+reads the page, writes the very bytes the editor wrote for its first screen of that file
+(recorded beforehand) in one write, and waits for a key; it is dynamically linked as the
+editors are. The physical limit is the same program linked statically, the least any program
+costs here."""
 
 
 def main():
@@ -101,6 +104,7 @@ def main():
     lines = ["# Benchmark results", "",
              f"Measured by `{args.command}` on {args.date}, on a machine with {args.nproc} cores "
              f"(`nproc`).{took} Start-up and memory figures are the median of {data['runs']} "
+             "interleaved "
              f"runs, output per key and system calls of {data['steady_runs']} (they come out "
              "the same each time), with the minimum and maximum in brackets. Every editor runs "
              "in an 80 × 25 pseudo-terminal with TERM=xterm-256color and LANG=LC_ALL=C.UTF-8.",
@@ -207,8 +211,6 @@ def main():
 
     start = data["startup"]
     if start:
-        first = sizes[0]
-        floor_ms = med([s["ms"] for s in start["floor"][first]])
         lines += ["## 3. Start-up", "",
                   "Time from starting the program to its first complete screen, in milliseconds "
                   "(see the end of this file), on a 4 KiB seeded random file and sparse files "
@@ -220,8 +222,9 @@ def main():
         def table(key, fmt, scale=1.0):
             rows = []
             for label, name in floors:
-                cells = [spread([s[key] / scale for s in start[name][first]], fmt)]
-                rows.append(f"| {label} | " + " | ".join(cells + [""] * (len(sizes) - 1)) + " |")
+                cells = [spread([s[key] / scale if s[key] is not None else None
+                                 for s in start[name][size]], fmt) for size in sizes]
+                rows.append(f"| {label} | " + " | ".join(cells) + " |")
             for name in editors:
                 cells = []
                 for size in sizes:
@@ -250,11 +253,12 @@ def main():
         lines.append("")
         if "morvant" in start:
             mine = start["morvant"]
-            worst = max(med([s["ms"] for s in mine[size]]) for size in sizes)
+            above = {size: med([s["ms"] for s in mine[size]]) -
+                     med([s["ms"] for s in start["floor"][size]]) for size in sizes}
+            size, worst = max(above.items(), key=lambda item: item[1])
             peak = max(s["hwm_kib"] for size in sizes for s in mine[size] if s["hwm_kib"]) / 1024
             goals += [("start-up within 2 ms of the harness floor at every size",
-                       f"worst median {worst:.2f} ms vs floor {floor_ms:.2f} ms",
-                       verdict(worst - floor_ms <= 2)),
+                       f"worst {worst:+.2f} ms ({size})", verdict(worst <= 2)),
                       ("peak memory at most 2.5 MiB at every size", f"{peak:.2f} MiB",
                        verdict(peak <= 2.5))]
             if "hexedit" in start:
@@ -265,10 +269,12 @@ def main():
                     goals.append((f"{what} at most 1.0 × hexedit's at every size",
                                   f"worst ×{ratio:.2f} ({size})", verdict(ratio <= 1.0)))
 
+    pty_soak = data.get("pty_soak")
+    if soak or pty_soak:
+        lines += ["## 4. Soak", ""]
     if soak:
         growth = float(soak["growth_percent"])
-        lines += ["## 4. Soak", "",
-                  f"{int(soak['keys']):,} seeded random keys on the scripted console (bench/soak.cpp), "
+        lines += [f"{int(soak['keys']):,} seeded random keys on the scripted console (bench/soak.cpp), "
                   "save prompts answered at random, the invariants of the editor state checked "
                   "before every key.", "",
                   "| keys | editor runs (F10 starts a new one) | prompt answers | saves answered yes | "
@@ -277,8 +283,35 @@ def main():
                   f"| {int(soak['keys']):,} | {soak['runs']} | {soak['answers']} | "
                   f"{soak['saves_asked']} | {int(soak['hwm_kib_after_1000'])} KiB | "
                   f"{int(soak['hwm_kib_after_all'])} KiB | {growth:.2f} % | all held |", ""]
-        goals.append(("soak: peak memory after a million keys within 5 % of after a thousand",
-                      f"{growth:.2f} %", verdict(growth <= 5)))
+        goals.append((f"soak: peak memory after {int(soak['keys']):,} keys within 5 % of after "
+                      "a thousand", f"{growth:.2f} %", verdict(growth <= 5)))
+    if pty_soak:
+        samples = pty_soak["samples"]
+        first_hwm = samples[0]["hwm_kib"]
+        last = samples[-1]
+        growth = 100.0 * (last["hwm_kib"] - first_hwm) / first_hwm
+        rate = pty_soak["keys"] / pty_soak["seconds"]
+        lines += [f"The release binary in an 80 × 25 pseudo-terminal under {pty_soak['keys']:,} "
+                  "seeded random keys (bench/ptybench.py), through the terminal backend, the key "
+                  "decoder and the screen writer: digits, moves, page moves and saves answered "
+                  "y or n, F3, F4, F5 to F7 and F9, made never to be refused, and sent at "
+                  "most 128 bytes ahead of the editor; memory read from /proc after 1,000 keys "
+                  "and at every tenth of the run, once the editor has taken every key sent. A "
+                  "beep means a key was taken otherwise than it was made for: under load on the "
+                  "machine a key sequence may reach the editor in two reads further apart than "
+                  "the 25 ms Escape timeout, as over a slow link.", "",
+                  "| keys | keys per second | bytes to the terminal | beeps | VmHWM after 1,000 keys | "
+                  "VmRSS at each tenth (KiB) | VmHWM at the end | growth | left with F10 |",
+                  "|---|---|---|---|---|---|---|---|---|",
+                  f"| {pty_soak['keys']:,} | {rate:,.0f} | {pty_soak['out_bytes']:,} | "
+                  f"{pty_soak['bells']} | {first_hwm} KiB | "
+                  + " ".join(str(s["rss_kib"]) for s in samples[1:]) +
+                  f" | {last['hwm_kib']} KiB | {growth:.2f} % | "
+                  f"{'status 0' if pty_soak['exited_with_0'] else '**not with status 0**'} |", ""]
+        goals.append((f"pseudo-terminal soak: peak memory after {pty_soak['keys']:,} keys within "
+                      "5 % of after a thousand, and status 0 at the end",
+                      f"{growth:.2f} % ({pty_soak['bells']} beeps)",
+                      verdict(growth <= 5 and pty_soak["exited_with_0"])))
 
     lines += ["## Goals", "", "| goal | morvant | |", "|---|---|---|"]
     lines += [f"| {g} | {v} | {ok} |" for g, v, ok in goals]

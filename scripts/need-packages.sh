@@ -20,6 +20,38 @@ missing_packages() {
     done
 }
 
+# How long apt_get waits for another apt or dpkg to let go of apt's lock, and how often it looks.
+apt_lock_wait=300
+apt_lock_poll=5
+
+# apt_get SCRIPT ARG...: apt-get ARG..., quietly; while another apt or dpkg holds apt's lock (an
+# update running at boot, another install), it waits for a bounded time, then says who holds
+# the lock. Gives apt-get's status.
+apt_get() {
+    local script="$1" waited=0 status out holder
+    shift
+    while :; do
+        status=0
+        out="$(LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -qq "$@" 2>&1 >/dev/null)" || status=$?
+        [ "$status" -eq 0 ] && return 0
+        [[ "$out" == *"Could not get lock"* ]] || break
+        holder="$(sed -n 's/.*It is held by process \([0-9]*\) (\(.*\)).*/\2, process \1/p;
+                          s/.*It is held by process \([0-9]*\)$/process \1/p' <<<"$out" | head -n1)"
+        holder="${holder:-another program}"
+        [ "$waited" -lt "$apt_lock_wait" ] || break
+        [ "$waited" -eq 0 ] &&
+            echo "$script: apt's lock is held by $holder; waiting up to $apt_lock_wait s for it" >&2
+        sleep "$apt_lock_poll"
+        waited=$((waited + apt_lock_poll))
+    done
+    printf '%s\n' "$out" >&2
+    if [[ "$out" == *"Could not get lock"* ]]; then
+        echo "$script: apt's lock is still held by $holder after $waited s; run $script again" \
+            "once it has finished" >&2
+    fi
+    return "$status"
+}
+
 # need_packages SCRIPT NEED...: each NEED is a Debian package, or PACKAGE:COMMAND for a package
 # that brings a command. Such a need is met when the command is on the PATH, however it got
 # there; a package without a command, when dpkg has it installed.
@@ -31,8 +63,7 @@ need_packages() {
 
     if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
         echo "$script: installing ${missing[*]}" >&2
-        if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-            "${missing[@]}" >/dev/null; }; then
+        if ! { apt_get "$script" update && apt_get "$script" install -y "${missing[@]}"; }; then
             echo "$script: apt-get could not install ${missing[*]}" >&2
             exit 1
         fi
@@ -44,9 +75,10 @@ need_packages() {
     {
         echo "$script: this needs Debian packages that are missing here: ${missing[*]}"
         if command -v apt-get >/dev/null 2>&1; then
-            echo "Install them as root, then run $script again:"
-            echo "    apt-get install ${missing[*]}"
-            echo "for example with:  su -c 'apt-get install ${missing[*]}'"
+            echo "Install them as root, then run $script again; with root's password:"
+            echo "    su -c 'apt-get install ${missing[*]}'"
+            echo "or, where sudo lets you, with your own:"
+            echo "    sudo apt-get install ${missing[*]}"
         else
             echo "Install them (or your system's packages of the same names), then run $script again."
         fi
@@ -54,12 +86,22 @@ need_packages() {
     exit 1
 }
 
-# need_cmake SCRIPT VERSION: the presets in CMakePresets.json need at least this CMake.
+# need_cmake SCRIPT VERSION: the presets in CMakePresets.json need at least this CMake; an older
+# one stops the script with the ways to a newer one.
 need_cmake() {
     local have
     have="$(cmake --version | sed -n '1s/^cmake version \([0-9.]*\).*/\1/p')"
     if [ "$(printf '%s\n%s\n' "$2" "$have" | sort -V | head -n1)" != "$2" ]; then
-        echo "$1: needs CMake $2 or newer, but this one is ${have:-of an unknown version}" >&2
+        {
+            echo "$1: needs CMake $2 or newer, but $(command -v cmake) is" \
+                "${have:-of an unknown version}. Any of these brings a newer one:"
+            echo "    Debian 12 (bookworm) and later: apt-get install cmake"
+            echo "    Debian 11 (bullseye): add bullseye-backports to apt's sources, then"
+            echo "        apt-get install -t bullseye-backports cmake"
+            echo "    elsewhere, for yourself: python3 -m pip install --user cmake (or pipx install cmake),"
+            echo "        then put ~/.local/bin first in PATH"
+            echo "then run $1 again."
+        } >&2
         exit 1
     fi
 }

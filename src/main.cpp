@@ -2,6 +2,7 @@
 // terminal, and ends with the run's status or by the signal that ended it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -14,16 +15,26 @@
 #include "core/startup.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        morvant::print_usage();
-        return 0;
-    }
-    if (std::strlen(argv[1]) > morvant::kNameLimit) {
-        // Cutting the name would open a different file.
-        morvant::print_usage();
-        console::ending_signals::write_error("morvant: the file name is longer than " +
-                                             std::to_string(morvant::kNameLimit) + " characters\n");
-        return 0;
+    switch (morvant::read_command_line(argc, argv)) {
+        case morvant::Request::kUsage:
+            morvant::print_usage();
+            return 0;
+        case morvant::Request::kHelp:
+            // Asked for, the text must arrive: a write that fails is no success.
+            if (morvant::print_usage()) return 0;
+            console::ending_signals::write_error(
+                std::string("morvant: the usage text could not be written: ") +
+                std::strerror(errno) + "\n");
+            return 1;
+        case morvant::Request::kLongName:
+            // Cutting the name would open a different file.
+            morvant::print_usage();
+            console::ending_signals::write_error("morvant: the file name is longer than " +
+                                                 std::to_string(morvant::kNameLimit) +
+                                                 " characters\n");
+            return 0;
+        case morvant::Request::kEdit:
+            break;
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         console::ending_signals::write_error(

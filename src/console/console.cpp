@@ -187,15 +187,16 @@ void Console::beep() {
     stop_tone();
 }
 
-void Console::print(std::string_view text) {
+bool Console::print(std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
 }
 
 void Console::exit(int status) {

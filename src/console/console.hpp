@@ -71,8 +71,8 @@ class Console {
     /// The refusal of a key: a 500 Hz tone for 500 ms.
     void beep();
 
-    /// Writes `text` to standard output.
-    static void print(std::string_view text);
+    /// Writes `text` to standard output; gives whether all of it was written.
+    static bool print(std::string_view text);
 
     /// Shows the final screen and records the exit status; the caller returns from the run.
     void exit(int status);

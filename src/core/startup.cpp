@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/key_loop.hpp"
 #include "pages/open_file.hpp"
@@ -13,7 +14,15 @@
 
 namespace morvant {
 
-void print_usage() {
+Request read_command_line(int argc, const char* const* argv) {
+    if (argc != 2) return Request::kUsage;
+    const std::string_view word = argv[1];
+    if (word == "--help" || word == "--version") return Request::kHelp;
+    if (word.size() > kNameLimit) return Request::kLongName;
+    return Request::kEdit;
+}
+
+bool print_usage() {
     char credit[96];
     struct stat self {};
     if (::stat("/proc/self/exe", &self) == 0) {
@@ -22,11 +31,13 @@ void print_usage() {
     } else {
         std::snprintf(credit, sizeof credit, " morvant %s, %s.\n", kVersion, kReleaseDate);
     }
-    console::Console::print(" `MORVANT`  -  minieditor for (existing) binary files.\n");
-    console::Console::print(credit);
-    console::Console::print(" usage: morvant1.exe <filename.ext>\n");
-    console::Console::print(" Use program `TALPO` for more!\n");
-    console::Console::print("\n");
+    const std::string_view lines[] = {" `MORVANT`  -  minieditor for (existing) binary files.\n",
+                                      credit, " usage: morvant1.exe <filename.ext>\n",
+                                      " Use program `TALPO` for more!\n", "\n"};
+    for (const std::string_view line : lines) {
+        if (!console::Console::print(line)) return false;
+    }
+    return true;
 }
 
 void init_screen(Editor& e) {

@@ -10,8 +10,20 @@ namespace morvant {
 /// The longest name `file_name` holds.
 inline constexpr std::size_t kNameLimit = 79;
 
-/// The five lines of the usage text.
-void print_usage();
+/// What the command line asks for.
+enum class Request {
+    kUsage,     ///< anything but one argument: the usage text
+    kHelp,      ///< the one argument --help or --version: the usage text, which holds the version
+    kLongName,  ///< a name longer than `file_name` holds
+    kEdit,      ///< the editor on the file the one argument names
+};
+
+/// Reads the command line. Only the two exact words ask for help; any other argument is a
+/// name, one that begins with '-' too (./--help names the file --help).
+Request read_command_line(int argc, const char* const* argv);
+
+/// Writes the five lines of the usage text; gives whether every byte was written.
+bool print_usage();
 
 /// Resets the editor state and draws the empty screen.
 void init_screen(Editor& e);

@@ -33,8 +33,8 @@ ssize_t signalled_failing_pwrite(int, const void*, std::size_t, off_t) {
 const FileCalls kSignalledCalls{::pread, signalled_failing_pwrite, ::fdatasync, ::ftruncate};
 
 // What main does once the run is over: the note, then the end by the pending signal.
-[[noreturn]] void leave(const Session& s, int status) {
-    console::ending_signals::write_error(leaving_note(s.editor()));
+[[noreturn]] void leave(const std::string& note, int status) {
+    console::ending_signals::write_error(note);
     std::exit(console::ending_signals::finish(status));
 }
 
@@ -44,14 +44,21 @@ TEST(EndingSignalsDeathTest, SignalDuringAFailingSaveEndsWithTheNote) {
             // As a shell starts the editor: the signal at its default action.
             signal(SIGTERM, SIG_DFL);
             console::ending_signals::install(-1);
-            Session s("data.bin", counting_bytes(64), true, &kSignalledCalls);
-            // The keys after the failed F2 must not be taken: another F2 would signal again,
-            // and "F10 n" would give the edits up without a note.
-            const int status = s.run("4 1 F2 4 2 F2 F10 n Enter");
-            if (s.file() != counting_bytes(64) || s.editor().page_buffer[0][1] != 0x01) {
-                std::exit(3);
+            int status = 0;
+            std::string note;
+            bool as_it_was = false;
+            {
+                Session s("data.bin", counting_bytes(64), true, &kSignalledCalls);
+                // The keys after the failed F2 must not be taken: another F2 would signal
+                // again, and "F10 n" would give the edits up without a note.
+                status = s.run("4 1 F2 4 2 F2 F10 n Enter");
+                as_it_was = s.file() == counting_bytes(64) && s.editor().page_buffer[0][1] == 0x01;
+                note = leaving_note(s.editor());
             }
-            leave(s, status);
+            // The session's folder is gone by now: the signal that ends this child runs no
+            // destructor.
+            if (!as_it_was) std::exit(3);
+            leave(note, status);
         },
         ::testing::KilledBySignal(SIGTERM),
         "^morvant: the page at 0 had unsaved changes that were discarded\n$");

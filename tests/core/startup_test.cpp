@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "support/session.hpp"
 
 namespace morvant {
@@ -46,6 +49,44 @@ TEST(StartupTest, UsageTextHasItsFiveLines) {
     EXPECT_EQ(lines[3], " Use program `TALPO` for more!");
     EXPECT_EQ(lines[4], "");
 }
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;
+    Request request;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AsksForWhatItSays) {
+    std::vector<const char*> argv = {"morvant"};
+    for (const std::string& arg : GetParam().args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(read_command_line(static_cast<int>(argv.size()) - 1, argv.data()),
+              GetParam().request);
+}
+
+// Only the two exact words ask for help; everything else that is one argument is a name.
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLine,
+    ::testing::Values(CommandLineCase{"None", {}, Request::kUsage},
+                      CommandLineCase{"Two", {"a", "b"}, Request::kUsage},
+                      CommandLineCase{"HelpAndAName", {"--help", "a"}, Request::kUsage},
+                      CommandLineCase{"Help", {"--help"}, Request::kHelp},
+                      CommandLineCase{"Version", {"--version"}, Request::kHelp},
+                      CommandLineCase{"HelpAsAPath", {"./--help"}, Request::kEdit},
+                      CommandLineCase{"ShortH", {"-h"}, Request::kEdit},
+                      CommandLineCase{"ShortV", {"-V"}, Request::kEdit},
+                      CommandLineCase{"UpperCase", {"--HELP"}, Request::kEdit},
+                      CommandLineCase{"Abbreviated", {"--vers"}, Request::kEdit},
+                      CommandLineCase{"WithAValue", {"--help=all"}, Request::kEdit},
+                      CommandLineCase{"TrailingBlank", {"--help "}, Request::kEdit},
+                      CommandLineCase{"Dash", {"-"}, Request::kEdit},
+                      CommandLineCase{"DoubleDash", {"--"}, Request::kEdit},
+                      CommandLineCase{"Empty", {""}, Request::kEdit},
+                      CommandLineCase{"NameOf79", {std::string(79, 'n')}, Request::kEdit},
+                      CommandLineCase{"NameOf80", {std::string(80, 'n')}, Request::kLongName}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupTest, MissingFileStartsWithEveryCellAbsent) {
     Session s("missing.bin", "", false);

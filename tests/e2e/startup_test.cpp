@@ -159,7 +159,40 @@ TEST_P(Usage, OnTheTerminalItIsPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(ArgumentCounts, Usage,
                          ::testing::Values(UsageCase{"NoArgument", {}},
-                                           UsageCase{"TwoArguments", {"a.bin", "b.bin"}}),
+                                           UsageCase{"TwoArguments", {"a.bin", "b.bin"}},
+                                           UsageCase{"Help", {"--help"}},
+                                           UsageCase{"Version", {"--version"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    std::string argument;  // as typed
+    std::string file;      // the file it names, in the test's folder
+};
+
+class NameLikeAnOption : public ::testing::TestWithParam<NameCase> {};
+
+// Any argument but the two exact words names a file, one that begins with '-' too.
+TEST_P(NameLikeAnOption, OpensTheFileOfThatName) {
+    TempDir dir;
+    dir.write(GetParam().file, "abc");
+    PtySession s(editor_options(dir, GetParam().argument));
+    ASSERT_TRUE(wait_started(s)) << s.dump();
+    const std::string title = " File `" + GetParam().argument + "`;   Length:3";
+    EXPECT_EQ(s.row_text(1).substr(0, title.size()), title);
+    EXPECT_EQ(s.text(64, 3, 3), "abc");
+    s.send(xterm_keys().f[10]);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited_with(0)) << status->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameLikeAnOption,
+                         ::testing::Values(NameCase{"HelpAsAPath", "./--help", "--help"},
+                                           NameCase{"VersionAsAPath", "./--version", "--version"},
+                                           NameCase{"ShortH", "-h", "-h"},
+                                           NameCase{"UpperCase", "--HELP", "--HELP"},
+                                           NameCase{"WithAValue", "--help=all", "--help=all"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, NameLongerThan79IsRefusedWithUsageAndReason) {

@@ -225,18 +225,18 @@ std::string command_output(const std::string& command) {
     return out;
 }
 
-// A private tmux server on its own socket, killed with everything in it at the end.
+// A private tmux server on its own socket, killed with everything in it at the end. The
+// socket lies in the test's folder, so nothing of it outlives the test.
 class TmuxServer {
   public:
-    explicit TmuxServer(const TempDir& dir)
-        : dir_(dir), socket_("morvant-e2e-" + std::to_string(::getpid())) {}
+    explicit TmuxServer(const TempDir& dir) : dir_(dir), socket_(dir.file("tmux.socket")) {}
     ~TmuxServer() { run("kill-server"); }
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
 
     /// Runs one tmux command against this server, giving its output.
     std::string run(const std::string& args) const {
-        return command_output("cd '" + dir_.path() + "' && tmux -L " + socket_ + " -f '" +
+        return command_output("cd '" + dir_.path() + "' && tmux -S '" + socket_ + "' -f '" +
                               dir_.file("tmux.conf") + "' " + args + " 2>/dev/null");
     }
     /// The pane's rows as text.
