@@ -115,6 +115,10 @@ struct TerminalBackend::State {
     bool utf8 = false;
     KeyDecoder decoder;
     bool input_closed = false;
+    // Bytes the terminal already held when a read last filled the decoder, and when that was:
+    // they came then, however late there is room to read them.
+    std::size_t early_bytes = 0;
+    long long early_ms = 0;
 
     std::unique_ptr<ScreenWriter> writer;
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
@@ -150,6 +154,7 @@ struct TerminalBackend::State {
     void read_wake();
     void handle_wake();
     void read_input();
+    bool read_early_bytes();
     void see_input(short revents);
     void take_reply(bool running);
     int behind_notice(int key) const;
@@ -245,7 +250,7 @@ void TerminalBackend::State::await_answers(bool stopping) {
         const long long now = now_ms();
         const long long rest_due = decoder.last_arrival() + kEscapeTimeoutMs;
         if (key == kNeedMore && rest_due <= now) {
-            decoder.expire();
+            if (!read_early_bytes()) decoder.expire();
             continue;
         }
         long long left = ending_signals::pending() != 0 ? 0 : asked_ms + kAnswerWindowMs - now;
@@ -464,11 +469,36 @@ void TerminalBackend::State::read_input() {
     if (room.empty()) return;
     const ssize_t count = read(STDIN_FILENO, room.data(), room.size());
     if (count > 0) {
-        decoder.commit(static_cast<std::size_t>(count), now_ms());
+        const long long now = now_ms();
+        const auto got = static_cast<std::size_t>(count);
+        const std::size_t early = std::min(got, early_bytes);
+        decoder.commit(early, early_ms);
+        decoder.commit(got - early, now);
+        early_bytes -= early;
+        // A read that filled the room may have left more in the terminal: those bytes came by
+        // now, and a key that waits for its room to be read must not be split by the wait.
+        int waiting = 0;
+        if (got == room.size() && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+            if (early_bytes == 0) early_ms = now;
+            early_bytes = std::max(early_bytes, static_cast<std::size_t>(waiting));
+        }
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of file, or the terminal is gone (EIO after a hangup): no key will come again.
         input_closed = true;
     }
+}
+
+// Reads bytes the terminal held already when the decoder last filled, before the Escape
+// timeout may end a sequence they finish; gives whether any were read.
+bool TerminalBackend::State::read_early_bytes() {
+    if (early_bytes == 0 || decoder.full() || input_closed) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) {
+        early_bytes = 0;
+        return false;
+    }
+    read_input();
+    return true;
 }
 
 void TerminalBackend::State::see_input(short revents) {
@@ -522,7 +552,7 @@ int TerminalBackend::read_key() {
             // at all.
             const long long left = st.decoder.last_arrival() + kEscapeTimeoutMs - now_ms();
             if (left <= 0) {
-                st.decoder.expire();
+                if (!st.read_early_bytes()) st.decoder.expire();
                 continue;
             }
             timeout = static_cast<int>(left);

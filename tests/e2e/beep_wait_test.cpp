@@ -80,5 +80,29 @@ TEST(TypedDuringABeep, EscapeAndADigitTypedApartAreTwoKeys) {
     EXPECT_EQ(read_file(dir.file("data.bin")), "abcdef");
 }
 
+// More keys typed during a beep than the editor reads at once: the key read after the wait
+// finds the rest of a sequence still in the terminal, where it had been all along, so the
+// sequence stays one key (Escape, [ and C taken apart would type the digit C into the page).
+TEST(TypedDuringABeep, MoreKeysThanOneReadHoldsKeepTheirSequencesWhole) {
+    std::string rights;
+    for (int i = 0; i < 100; ++i) rights += keys().right;
+    // Two or three refused keys first, so the first read ends part way into a sequence.
+    for (const int refused : {2, 3}) {
+        TempDir dir;
+        dir.write("data.bin", std::string(16, '\0'));
+        PtySession s(editor_options(dir, "data.bin"));
+        ASSERT_TRUE(wait_started(s)) << s.dump();
+        s.send(std::string(static_cast<std::size_t>(refused), 'g') + rights + keys().f[5]);
+        // F5 is the last key: once its number shows, every key before it has been taken.
+        ASSERT_TRUE(s.wait_until([&] { return s.text(30, 20, 2) == "0 "; })) << refused << "\n"
+                                                                             << s.dump();
+        EXPECT_EQ(s.screen().bells(), refused) << "only the refused keys beeped";
+        EXPECT_EQ(s.text(15, 3, 47), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")
+            << "nothing was typed into the page";
+        expect_f10_leaves(s, keys());
+        EXPECT_EQ(read_file(dir.file("data.bin")), std::string(16, '\0'));
+    }
+}
+
 }  // namespace
 }  // namespace e2e
