@@ -9,10 +9,10 @@
 
 #include "console/console.hpp"
 #include "console/ending_signals.hpp"
-#include "console/terminal_backend.hpp"
 #include "core/editor.hpp"
 #include "core/leaving.hpp"
 #include "core/startup.hpp"
+#include "terminal/terminal_backend.hpp"
 
 int main(int argc, char** argv) {
     switch (morvant::read_command_line(argc, argv)) {

@@ -1,6 +1,6 @@
 // Signal handlers of the terminal backend. Only a crash acts inside its handler (tcflush(),
 // write(), tcsetattr(), raise()); every other handler writes one byte into the wake-up pipe.
-#include "console/terminal_signals.hpp"
+#include "terminal/terminal_signals.hpp"
 
 #include <signal.h>
 #include <time.h>

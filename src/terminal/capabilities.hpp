@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/screen_writer.hpp"
+#include "terminal/screen_writer.hpp"
 
 namespace console {
 

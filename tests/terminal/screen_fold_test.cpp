@@ -1,5 +1,5 @@
 // The fold of the 25 rows onto smaller and larger terminals.
-#include "console/screen_fold.hpp"
+#include "terminal/screen_fold.hpp"
 
 #include <gtest/gtest.h>
 

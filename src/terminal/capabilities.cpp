@@ -1,12 +1,12 @@
 // The terminfo look-ups over the one entry the terminal backend loads.
-#include "console/terminal_terminfo.hpp"
+#include "terminal/capabilities.hpp"
 
 #include <cstring>
 #include <string_view>
 
-#include "console/colour_map.hpp"
-#include "console/terminfo.hpp"
-#include "console/terminfo_entries.hpp"
+#include "terminal/colour_map.hpp"
+#include "terminal/terminfo.hpp"
+#include "terminal/terminfo_entries.hpp"
 
 namespace console {
 namespace {

@@ -1,5 +1,5 @@
 // The character set told from a locale's name, and the name the C library would take.
-#include "console/charset.hpp"
+#include "terminal/charset.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

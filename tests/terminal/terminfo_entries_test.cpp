@@ -1,14 +1,14 @@
 // The built-in terminfo entries: each the same bytes as the entry this machine's database holds
 // for its type, and a whole entry the reader takes; no entry for any other type.
-#include "console/terminfo_entries.hpp"
+#include "terminal/terminfo_entries.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "console/terminfo.hpp"
 #include "support/temp_files.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace console {
 namespace {

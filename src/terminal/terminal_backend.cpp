@@ -16,7 +16,7 @@
 //
 // Signals are acted on here, outside their handlers: an ending signal makes the key read
 // report the end, a stop gives the terminal back and stops, a continue or a resize redraws.
-#include "console/terminal_backend.hpp"
+#include "terminal/terminal_backend.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -37,15 +37,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.hpp"
 #include "console/cp437.hpp"
 #include "console/ending_signals.hpp"
-#include "console/key_decoder.hpp"
-#include "console/screen_fold.hpp"
-#include "console/screen_writer.hpp"
-#include "console/terminal_key_names.hpp"
-#include "console/terminal_signals.hpp"
-#include "console/terminal_terminfo.hpp"
+#include "terminal/capabilities.hpp"
+#include "terminal/charset.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/key_names.hpp"
+#include "terminal/screen_fold.hpp"
+#include "terminal/screen_writer.hpp"
+#include "terminal/terminal_signals.hpp"
 
 namespace console {
 namespace {
