@@ -2,7 +2,6 @@
 // out, the places an entry is looked for in their order, and files that are no entry.
 #include "terminal/terminfo.hpp"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "support/environment.hpp"
+#include "support/installed_terminfo.hpp"
 #include "support/temp_files.hpp"
 
 #define NCURSES_NOMACROS 1
@@ -26,49 +26,10 @@
 namespace console {
 namespace {
 
-using morvant::testing::read_file;
+using morvant::testing::curses_string;
+using morvant::testing::installed_types;
+using morvant::testing::system_entry;
 using morvant::testing::TempDir;
-
-constexpr const char* kSystemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-
-// Every terminal type in the system's database.
-std::set<std::string> installed_types() {
-    std::set<std::string> types;
-    for (const char* folder : kSystemFolders) {
-        DIR* top = opendir(folder);
-        if (top == nullptr) continue;
-        while (const dirent* letter = readdir(top)) {
-            if (letter->d_name[0] == '.') continue;
-            const std::string sub = std::string(folder) + "/" + letter->d_name;
-            DIR* inner = opendir(sub.c_str());
-            if (inner == nullptr) continue;
-            while (const dirent* file = readdir(inner)) {
-                if (file->d_name[0] != '.') types.insert(file->d_name);
-            }
-            closedir(inner);
-        }
-        closedir(top);
-    }
-    return types;
-}
-
-// The compiled file of `type` in the system's database.
-std::string system_entry(const std::string& type) {
-    for (const char* folder : kSystemFolders) {
-        const std::string path = std::string(folder) + "/" + type[0] + "/" + type;
-        struct stat status {};
-        if (stat(path.c_str(), &status) == 0) return read_file(path);
-    }
-    return {};
-}
-
-const char* curses_string(const char* name) {
-    const char* value = tigetstr(name);
-    // curses gives (char *) -1 for a name that is no string capability, which only a cast
-    // can name.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
 
 std::string show(const char* s) {
     return s == nullptr ? "(none)" : "\"" + std::string(s) + "\"";
