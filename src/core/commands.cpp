@@ -9,8 +9,8 @@
 #include "dialogs/go_to_address.hpp"
 #include "dialogs/new_file.hpp"
 #include "dialogs/numbers.hpp"
+#include "dialogs/save_prompt.hpp"
 #include "pages/open_file.hpp"
-#include "pages/page_store.hpp"
 #include "pages/saving.hpp"
 
 namespace morvant {

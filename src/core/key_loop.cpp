@@ -6,6 +6,7 @@
 
 #include "core/commands.hpp"
 #include "core/cursor.hpp"
+#include "dialogs/conversions.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"
 #include "screen/status.hpp"

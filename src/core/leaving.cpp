@@ -1,7 +1,7 @@
 // F10 closes the file and leaves a cleared screen; any other end names the page it lost.
 #include "core/leaving.hpp"
 
-#include "pages/saving.hpp"
+#include "dialogs/save_prompt.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {

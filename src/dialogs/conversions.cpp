@@ -1,4 +1,4 @@
-// The decimal and real conversions and the text of a real.
+// The hex text, the decimal and real conversions and the text of a real.
 #include "dialogs/conversions.hpp"
 
 #include <locale.h>
@@ -11,6 +11,8 @@
 namespace morvant {
 
 namespace {
+
+constexpr int kHexDigits = 6;
 
 bool is_leading_space(char ch) {
     return ch == ' ' || ch == '\t' || (ch >= 10 && ch <= 13);
@@ -34,6 +36,29 @@ const char* number_start(const char* text, bool& negative) {
 }
 
 }  // namespace
+
+char hex_digit(int value) {
+    if (value < 10) return static_cast<char>('0' + value);
+    return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
+}
+
+int to_hex6(console::Text& buffer, std::int32_t value) {
+    buffer.fill(0);
+    for (int i = 0; i < kHexDigits; ++i) {
+        buffer[static_cast<std::size_t>(i)] =
+            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
+    }
+    int index = kHexDigits - 1;
+    for (int i = kHexDigits - 2; i >= 1; --i) {
+        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
+    }
+    return index;
+}
+
+int two_digit_form(console::Text& buffer, std::uint8_t byte) {
+    const int index = to_hex6(buffer, byte);
+    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
+}
 
 std::int32_t address_value(const char* text) {
     bool negative = false;

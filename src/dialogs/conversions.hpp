@@ -1,10 +1,24 @@
-// Text to number and number to text, for go to address and the number view and entry.
+// Text to number and number to text: the hex text of the page view and the typing in hex mode,
+// the decimal text of go to address, and the numbers of the number view and entry.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "console/console.hpp"
+
 namespace morvant {
+
+/// The upper-case hex digit of `value` 0..15.
+char hex_digit(int value);
+
+/// Writes the six upper-case hex digits of `value` (0..0xFFFFFF) into `buffer`[0..5], zero
+/// bytes after them, and gives the index of the first non-zero digit among positions 1..4, or
+/// 5 when there is none: for a byte, 4 when its high digit is not 0, else 5.
+int to_hex6(console::Text& buffer, std::int32_t value);
+
+/// The two-digit hex form of `byte`, made in `buffer`; gives the index of its first digit.
+int two_digit_form(console::Text& buffer, std::uint8_t byte);
 
 /// The decimal conversion: leading blanks, tabs and codes 10..13 skipped, one optional sign,
 /// then digits up to the first other character, computed modulo 2^32 and read as a signed

@@ -4,8 +4,7 @@
 #include "core/cursor.hpp"
 #include "dialogs/conversions.hpp"
 #include "dialogs/dialog_box.hpp"
-#include "pages/page_store.hpp"
-#include "pages/saving.hpp"
+#include "dialogs/save_prompt.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {

@@ -1,7 +1,7 @@
 // Opening a file: a file that cannot be opened leaves the editor on one without bytes.
 #include "pages/open_file.hpp"
 
-#include "pages/page_store.hpp"
+#include "dialogs/save_prompt.hpp"
 #include "screen/title.hpp"
 
 namespace morvant {

@@ -1,17 +1,12 @@
-// Page moves and loads; a load is one read of the page and the next page's first row.
+// Stepping from page to page, and loads: one read of the page and the next page's first row.
 #include "pages/page_store.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "pages/saving.hpp"
-#include "screen/page_view.hpp"
-
 namespace morvant {
 
-void move_page(Editor& e, int delta) {
-    ask_save(e);
-    if (e.changed != 0) return;
+void step_page(Editor& e, int delta) {
     e.bank_page += delta;
     if (e.bank_page > kBankPages - 1) {
         e.bank_page = 0;
@@ -30,8 +25,6 @@ void move_page(Editor& e, int delta) {
         e.bank = kLastBank;
         e.bank_page = kBankPages - 1;
     }
-    load_page(e);
-    draw_page(e);
 }
 
 void load_page(Editor& e) {

@@ -1,12 +1,8 @@
-// Saving the cells that differ from the file, putting it back when a save fails, and the
-// save prompt on row 24.
+// Saving the cells that differ from the file, and putting it back when a save fails.
 #include "pages/saving.hpp"
 
 #include <algorithm>
 #include <array>
-#include <string_view>
-
-#include "screen/layout.hpp"
 
 namespace morvant {
 
@@ -130,34 +126,6 @@ void save_page(Editor& e) {
         return;
     }
     e.changed = 0;
-}
-
-bool ask_save(Editor& e) {
-    using namespace layout;
-    if (e.changed == 0) return false;
-    auto& c = e.console;
-    c.set_text_colour(colour::kRed);
-    c.set_background(colour::kLightGrey);
-    c.leave_out_row(kKeyBarRow);
-    c.place_cursor(kSavePromptColumn, kPromptRow);
-    c.write_text(kSavePrompt);
-    const int answer = c.read_answer(kAnswerLimit);
-    c.place_cursor(1, kPromptRow);
-    c.write_blanks(kSavePromptBlanks);
-    c.leave_out_row(kPromptRow);
-    switch (answer) {
-        case 'Y':
-        case 'y':
-            save_page(e);
-            break;
-        case 'N':
-        case 'n':
-            e.changed = 0;
-            return true;
-        default:
-            break;
-    }
-    return false;
 }
 
 }  // namespace morvant

@@ -1,4 +1,4 @@
-// Writing the page back into the file, and the save prompt.
+// Writing the page back into the file.
 #pragma once
 
 #include "core/editor.hpp"
@@ -9,10 +9,5 @@ namespace morvant {
 /// back into it; on success `changed` becomes 0. A save that fails puts the file back as it
 /// was, keeps `changed` at 1 and sounds the beep.
 void save_page(Editor& e);
-
-/// With unsaved edits, asks "Save changes? (y/n/E):": y saves, n gives the edits up, any
-/// other answer keeps them (and `changed` at 1). Gives true for n: the given-up edits stay in
-/// the page until the caller loads one.
-bool ask_save(Editor& e);
 
 }  // namespace morvant

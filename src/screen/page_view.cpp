@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "dialogs/conversions.hpp"
 #include "screen/layout.hpp"
 #include "screen/status.hpp"
 
@@ -12,34 +13,10 @@ using namespace layout;
 
 namespace {
 
-constexpr int kHexDigits = 6;
 // Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
 constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
 
 }  // namespace
-
-char hex_digit(int value) {
-    if (value < 10) return static_cast<char>('0' + value);
-    return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
-}
-
-int to_hex6(console::Text& buffer, std::int32_t value) {
-    buffer.fill(0);
-    for (int i = 0; i < kHexDigits; ++i) {
-        buffer[static_cast<std::size_t>(i)] =
-            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
-    }
-    int index = kHexDigits - 1;
-    for (int i = kHexDigits - 2; i >= 1; --i) {
-        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
-    }
-    return index;
-}
-
-int two_digit_form(console::Text& buffer, std::uint8_t byte) {
-    const int index = to_hex6(buffer, byte);
-    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
-}
 
 void write_char_cell(Editor& e, std::uint8_t byte) {
     auto& c = e.console;
