@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "dialogs/conversions.hpp"
+#include "model/conversions.hpp"
 #include "screen/frame.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"

@@ -1,8 +1,8 @@
 // The save prompt, and the page moves that ask it first.
 #include "dialogs/save_prompt.hpp"
 
-#include "pages/page_store.hpp"
-#include "pages/saving.hpp"
+#include "model/page_store.hpp"
+#include "model/saving.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"
 

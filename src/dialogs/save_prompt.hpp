@@ -1,7 +1,7 @@
 // The save prompt on row 24, and the page moves, which ask it before they leave the page.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

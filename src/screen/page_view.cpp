@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "dialogs/conversions.hpp"
+#include "model/conversions.hpp"
 #include "screen/layout.hpp"
 #include "screen/status.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 
