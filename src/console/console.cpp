@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
 #include "console/ending_signals.hpp"
+#include "console/write_all.hpp"
 
 namespace console {
 namespace {
@@ -188,15 +188,7 @@ void Console::beep() {
 }
 
 bool Console::print(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return write_all(STDOUT_FILENO, text) == text.size();
 }
 
 void Console::exit(int status) {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "console/write_all.hpp"
+
 namespace console::ending_signals {
 namespace {
 
@@ -99,12 +101,7 @@ void write_error(std::string_view text) {
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    write_all(STDERR_FILENO, text);
     sigaction(SIGPIPE, &previous, nullptr);
 }
 

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "console/write_all.hpp"
+
 namespace morvant {
 
 const FileCalls& system_file_calls() {
@@ -60,15 +62,10 @@ ssize_t File::read_at(std::int64_t address, void* buffer, std::size_t size) cons
 std::size_t File::write_at(std::int64_t address, const void* buffer, std::size_t size) const {
     if (fd_ < 0) return 0;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
+    return console::write_all_with(size, [this, bytes, size, address](std::size_t done) {
         const auto at = static_cast<off_t>(address + static_cast<std::int64_t>(done));
-        const ssize_t put = calls_->pwrite(fd_, bytes + done, size - done, at);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-    }
-    return done;
+        return calls_->pwrite(fd_, bytes + done, size - done, at);
+    });
 }
 
 bool File::sync() const {

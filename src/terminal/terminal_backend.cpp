@@ -39,6 +39,7 @@
 
 #include "console/cp437.hpp"
 #include "console/ending_signals.hpp"
+#include "console/write_all.hpp"
 #include "terminal/capabilities.hpp"
 #include "terminal/charset.hpp"
 #include "terminal/key_decoder.hpp"
@@ -196,14 +197,7 @@ void TerminalBackend::State::give_back(bool stopping) {
 // the terminal reads again.
 void TerminalBackend::State::restore_now() {
     tcflush(STDOUT_FILENO, TCOFLUSH);
-    const std::string bytes = signals::kCancel + restore_bytes;
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    write_all(STDOUT_FILENO, signals::kCancel + restore_bytes);
 }
 
 // The user's own Alt key and cursor shape back: the shape the terminal said, or the
@@ -290,24 +284,20 @@ void TerminalBackend::State::take_back() {
 // all of them went. A terminal that is gone takes nothing more (the key reader then sees it
 // closed), and once a signal ends the run nothing waits for a terminal that does not read.
 bool TerminalBackend::State::write_out(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (ending_signals::pending() != 0) return false;
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    const auto put = [bytes](std::size_t done) -> ssize_t {
+        for (;;) {
+            if (ending_signals::pending() != 0) return 0;
+            const ssize_t written =
+                ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+            if (written >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return written;
+            // A terminal whose buffer is full (a non-blocking descriptor): wait until it reads.
             pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&fd, 1, -1) >= 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
-                continue;
-            }
-            if (errno == EINTR) continue;
+            const int ready = poll(&fd, 1, -1);
+            if (ready < 0 && errno == EINTR) return -1;
+            if (ready < 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return 0;
         }
-        return false;
-    }
-    return true;
+    };
+    return write_all_with(bytes.size(), put) == bytes.size();
 }
 
 void TerminalBackend::State::start() {

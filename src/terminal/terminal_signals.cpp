@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/ending_signals.hpp"
+#include "console/write_all.hpp"
 
 namespace console::terminal_signals {
 namespace {
@@ -39,29 +40,14 @@ bool g_replaced[NSIG] = {};
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char g_alternate_stack[64 * 1024];
 
-void write_all(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-void write_text(int fd, const char* text) {
-    write_all(fd, text, std::strlen(text));
-}
-
 void on_crash(int signal) {
     // The screen output may be cut in the middle of a sequence, and the terminal may not be
     // reading at all: drop what it has not taken, cancel the sequence, and queue the way back.
     tcflush(STDOUT_FILENO, TCOFLUSH);
     const char cancel = kCancel;
-    write_all(STDOUT_FILENO, &cancel, 1);
-    write_all(STDOUT_FILENO, g_restore, static_cast<std::size_t>(g_restore_length));
+    write_all(STDOUT_FILENO, std::string_view(&cancel, 1));
+    write_all(STDOUT_FILENO,
+              std::string_view(g_restore, static_cast<std::size_t>(g_restore_length)));
     while (tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes) != 0 && errno == EINTR) {
     }
 
@@ -69,9 +55,9 @@ void on_crash(int signal) {
     for (const Crash& crash : kCrashes) {
         if (crash.signal == signal) name = crash.name;
     }
-    write_text(STDERR_FILENO, "morvant: ended by ");
-    write_text(STDERR_FILENO, name);
-    write_text(STDERR_FILENO, "; unsaved changes, if any, were discarded\n");
+    write_all(STDERR_FILENO, "morvant: ended by ");
+    write_all(STDERR_FILENO, name);
+    write_all(STDERR_FILENO, "; unsaved changes, if any, were discarded\n");
 
     // Ended by the same signal at its default action, so the shell, a debugger or a core dump
     // sees the crash as it was.
