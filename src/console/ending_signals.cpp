@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "console/signal_actions.hpp"
 #include "console/write_all.hpp"
 
 namespace console::ending_signals {
@@ -27,8 +28,6 @@ constexpr int kStandard[] = {
 
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_wake_fd = -1;
-struct sigaction g_previous[NSIG];
-bool g_installed[NSIG] = {};
 
 sigset_t ending_set() {
     sigset_t set;
@@ -71,12 +70,12 @@ void install(int wake_fd) {
     // No SA_RESTART: a write that a stalled terminal blocks must give up when the end comes.
     action.sa_flags = 0;
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (!is_ending(signal) || g_installed[signal]) continue;
+        if (!is_ending(signal) || signal_actions::replaced(signal)) continue;
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0) continue;
         // A signal ignored when the editor started (nohup, a background job) stays ignored.
         if (current.sa_handler == SIG_IGN) continue;
-        if (sigaction(signal, &action, &g_previous[signal]) == 0) g_installed[signal] = true;
+        signal_actions::replace(signal, action);
     }
 }
 
@@ -85,9 +84,7 @@ void release() {
     sigprocmask(SIG_BLOCK, &set, nullptr);
     g_wake_fd = -1;
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (!g_installed[signal]) continue;
-        sigaction(signal, &g_previous[signal], nullptr);
-        g_installed[signal] = false;
+        if (is_ending(signal)) signal_actions::restore(signal);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/ending_signals.hpp"
+#include "console/signal_actions.hpp"
 #include "console/write_all.hpp"
 
 namespace console::terminal_signals {
@@ -35,8 +36,6 @@ volatile sig_atomic_t g_continued = 0;
 termios g_user_modes{};
 char g_restore[256];
 volatile sig_atomic_t g_restore_length = 0;
-struct sigaction g_previous[NSIG];
-bool g_replaced[NSIG] = {};
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char g_alternate_stack[64 * 1024];
 
@@ -81,7 +80,7 @@ void replace(int signal, void (*handler)(int), int flags, const sigset_t& mask) 
     action.sa_handler = handler;
     action.sa_mask = mask;
     action.sa_flags = flags;
-    if (sigaction(signal, &action, &g_previous[signal]) == 0) g_replaced[signal] = true;
+    signal_actions::replace(signal, action);
 }
 
 bool ignored(int signal) {
@@ -119,11 +118,7 @@ void install(int wake_fd, const termios& user_modes) {
 void uninstall() {
     ending_signals::release();
     g_wake_fd = -1;
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (!g_replaced[signal]) continue;
-        sigaction(signal, &g_previous[signal], nullptr);
-        g_replaced[signal] = false;
-    }
+    signal_actions::restore_all();
 }
 
 void set_restore_bytes(std::string_view bytes) {
