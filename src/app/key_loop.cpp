@@ -54,8 +54,8 @@ void place_at_char_cursor(Editor& e) {
 }
 
 void type_hex_digit(Editor& e, int digit) {
-    auto& cell = e.page_buffer[e.cursor_row][e.cursor_col];
-    auto& flag = e.present[e.cursor_row][e.cursor_col];
+    auto& cell = cell_at(e.page_buffer, cursor_cell(e));
+    auto& flag = cell_at(e.present, cursor_cell(e));
     e.changed = 1;
     // An absent cell starts from 0, so the pair shown and the stored byte agree.
     e.edit_value = flag != 0 ? std::int16_t{cell} : std::int16_t{0};
@@ -83,8 +83,8 @@ void type_character(Editor& e) {
     e.console.set_background(colour::kLightGrey);
     e.console.place_cursor(hex_column(e.hex_pos), data_row(e.cursor_row));
     e.console.write_text(std::string_view(&e.entry_text[static_cast<std::size_t>(index)], 2));
-    e.page_buffer[e.cursor_row][e.cursor_col] = e.key_code;
-    e.present[e.cursor_row][e.cursor_col] = 1;
+    cell_at(e.page_buffer, cursor_cell(e)) = e.key_code;
+    cell_at(e.present, cursor_cell(e)) = 1;
     e.console.place_cursor(char_column(e.cursor_col), data_row(e.cursor_row));
     write_char_cell(e, e.key_code);
     e.cursor_col += 1;

@@ -74,8 +74,9 @@ void cursor_end(Editor& e) {
 }
 
 void place_cursor_on(Editor& e, int offset) {
-    e.cursor_row = static_cast<std::int16_t>(offset / kRowBytes);
-    e.cursor_col = static_cast<std::int16_t>(offset % kRowBytes);
+    const CellPlace place = cell_place(offset);
+    e.cursor_row = static_cast<std::int16_t>(place.row);
+    e.cursor_col = static_cast<std::int16_t>(place.column);
     e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/console.hpp"
@@ -30,6 +32,31 @@ inline constexpr int kHexPerByte = 3;
 inline constexpr int kLastHexPos = kHexPerByte * kRowBytes - 2;
 
 using PageRows = std::array<std::array<std::uint8_t, kRowBytes>, kBufferRows>;
+
+/// The cells of the page buffer: the page and the next page's first row.
+inline constexpr int kBufferCells = kBufferRows * kRowBytes;
+
+/// Where cell `index` (0..271) of the page buffer lies, counting row after row.
+struct CellPlace {
+    std::size_t row;
+    std::size_t column;
+};
+constexpr CellPlace cell_place(int index) {
+    assert(index >= 0 && index < kBufferCells);
+    return {static_cast<std::size_t>(index / kRowBytes),
+            static_cast<std::size_t>(index % kRowBytes)};
+}
+
+/// Cell `index` (0..271) of a table of page rows: the buffer, its presence flags, or what the
+/// file held.
+constexpr std::uint8_t& cell_at(PageRows& rows, int index) {
+    const CellPlace place = cell_place(index);
+    return rows[place.row][place.column];
+}
+constexpr std::uint8_t cell_at(const PageRows& rows, int index) {
+    const CellPlace place = cell_place(index);
+    return rows[place.row][place.column];
+}
 
 struct Editor {
     explicit Editor(console::Console& console_) : console(console_) {}
@@ -85,9 +112,14 @@ constexpr PagePlace page_place(std::int32_t address) {
     return {bank, in_bank / kPageBytes, static_cast<int>(in_bank % kPageBytes)};
 }
 
+/// The page buffer's cell under the cursor, 0..255.
+inline int cursor_cell(const Editor& e) {
+    return e.cursor_row * kRowBytes + e.cursor_col;
+}
+
 /// File address of the cursor's byte.
 inline std::int64_t cursor_address(const Editor& e) {
-    return page_base(e) + std::int64_t{e.cursor_row} * kRowBytes + e.cursor_col;
+    return page_base(e) + cursor_cell(e);
 }
 
 }  // namespace morvant

@@ -28,21 +28,18 @@ void step_page(Editor& e, int delta) {
 }
 
 void load_page(Editor& e) {
-    constexpr std::size_t kBufferCells = std::size_t{kBufferRows} * kRowBytes;
     const std::int64_t base = page_base(e);
     const std::size_t wanted =
         static_cast<std::size_t>(std::clamp<std::int64_t>(kAddressLimit - base, 0, kBufferCells));
     std::array<std::uint8_t, kBufferCells> bytes{};
-    ssize_t got = wanted > 0 ? e.file_handle.read_at(base, bytes.data(), wanted) : 0;
+    const ssize_t got = wanted > 0 ? e.file_handle.read_at(base, bytes.data(), wanted) : 0;
     // A failed read counts as the end of the file: nothing of it is shown or saved back.
-    if (got < 0) got = 0;
-    const auto count = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i < kBufferCells; ++i) {
-        const std::size_t r = i / kRowBytes;
-        const std::size_t k = i % kRowBytes;
+    const auto count = static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    for (int cell = 0; cell < kBufferCells; ++cell) {
+        const auto at = static_cast<std::size_t>(cell);
         // An absent cell holds 0, so nothing of another page or file shows through it.
-        e.present[r][k] = i < count ? 1 : 0;
-        e.page_buffer[r][k] = i < count ? bytes[i] : 0;
+        cell_at(e.present, cell) = at < count ? 1 : 0;
+        cell_at(e.page_buffer, cell) = at < count ? bytes[at] : 0;
     }
     // What the file held, so a save writes only the cells that differ from it.
     e.loaded_bytes = e.page_buffer;

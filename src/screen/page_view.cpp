@@ -42,8 +42,9 @@ void draw_page(Editor& e) {
         c.place_cursor(1, row);
         c.draw_glyph(static_cast<std::uint8_t>(kFrameBar));
         for (int k = 0; k < kRowBytes; ++k) {
-            const bool is_present = e.present[r][k] != 0;
-            const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
+            const int cell = r * kRowBytes + k;
+            const bool is_present = cell_at(e.present, cell) != 0;
+            const std::uint8_t value = is_present ? cell_at(e.page_buffer, cell) : 0;
             const int index = two_digit_form(hex, value);
             c.set_text_colour(colour::kBlack);
             c.set_background(colour::kLightGrey);
