@@ -41,16 +41,12 @@ int digit_value(std::uint8_t code) {
     return -1;
 }
 
-void place_at_hex_cursor(Editor& e) {
+// Black on light grey at `column` of the cursor's row: where a mode waits for its key, and
+// where typing writes the hex pair.
+void place_on_cursor_row(Editor& e, int column) {
     e.console.set_text_colour(colour::kBlack);
     e.console.set_background(colour::kLightGrey);
-    e.console.place_cursor(hex_column(e.hex_pos), data_row(e.cursor_row));
-}
-
-void place_at_char_cursor(Editor& e) {
-    e.console.set_text_colour(colour::kBlack);
-    e.console.set_background(colour::kLightGrey);
-    e.console.place_cursor(char_column(e.cursor_col), data_row(e.cursor_row));
+    e.console.place_cursor(column, data_row(e.cursor_row));
 }
 
 void type_hex_digit(Editor& e, int digit) {
@@ -76,79 +72,72 @@ void type_hex_digit(Editor& e, int digit) {
     write_char_cell(e, cell);
 }
 
-void type_character(Editor& e) {
+// An ordinary key in hex mode: a hex digit overtypes the half of the byte under the cursor
+// (on a separator it does nothing), any other key is refused with the beep. Gives whether the
+// pass goes on to the wrap and the status.
+bool type_in_hex(Editor& e) {
+    const int digit = digit_value(e.key_code);
+    if (digit < 0) {
+        // What the terminal shows may have been written over (a kernel message on the
+        // console); the beep's wait shows the whole screen again.
+        if (e.key_code == kRepaintKey) e.console.repaint();
+        e.console.beep();
+        return false;
+    }
+    if (e.hex_pos % kHexPerByte != kSeparator) type_hex_digit(e, digit);
+    return true;
+}
+
+// An ordinary key in character mode: its code overtypes the byte under the cursor, and the
+// cursor moves on.
+bool type_in_characters(Editor& e) {
+    // The hex pair of the byte under the cursor.
+    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
     e.changed = 1;
     const int index = two_digit_form(e.entry_text, e.key_code);
-    e.console.set_text_colour(colour::kBlack);
-    e.console.set_background(colour::kLightGrey);
-    e.console.place_cursor(hex_column(e.hex_pos), data_row(e.cursor_row));
+    place_on_cursor_row(e, hex_column(e.hex_pos));
     e.console.write_text(std::string_view(&e.entry_text[static_cast<std::size_t>(index)], 2));
     cell_at(e.page_buffer, cursor_cell(e)) = e.key_code;
     cell_at(e.present, cursor_cell(e)) = 1;
     e.console.place_cursor(char_column(e.cursor_col), data_row(e.cursor_row));
     write_char_cell(e, e.key_code);
     e.cursor_col += 1;
+    return true;
+}
+
+// One key in either mode, with the mode's cursor at `column`: an ordinary key goes to the
+// mode's `type`; F3 switches to the `other` mode, its cursor on the same byte; Left and Right
+// move the cursor, every other extended key goes to the command table. Then the cursor is
+// brought back into the page and the status shows where it stands.
+void mode_pass(Editor& e, int column, bool (*type)(Editor&), EditMode other) {
+    place_on_cursor_row(e, column);
+    read_editor_key(e);
+    if (e.key_kind == KeyKind::kOrdinary) {
+        if (!type(e)) return;
+    } else if (e.key_code == scan::kF3) {
+        e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
+        e.edit_mode = other;
+        return;
+    } else if (e.key_code == scan::kLeft) {
+        cursor_left(e);
+    } else if (e.key_code == scan::kRight) {
+        cursor_right(e);
+    } else {
+        do_command(e);
+        if (e.finished) return;
+    }
+    wrap_cursor(e);
+    show_status(e);
 }
 
 }  // namespace
 
-void hex_mode_pass(Editor& e) {
-    place_at_hex_cursor(e);
-    read_editor_key(e);
-    if (e.key_kind == KeyKind::kOrdinary) {
-        const int digit = digit_value(e.key_code);
-        if (digit < 0) {
-            // What the terminal shows may have been written over (a kernel message on the
-            // console); the beep's wait shows the whole screen again.
-            if (e.key_code == kRepaintKey) e.console.repaint();
-            e.console.beep();
-            return;
-        }
-        if (e.hex_pos % kHexPerByte != kSeparator) type_hex_digit(e, digit);
-    } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::kCharacter;
-        // The character cursor stands on the byte whose hex field held the cursor.
-        e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
-        return;
-    } else if (e.key_code == scan::kLeft) {
-        cursor_left(e);
-    } else if (e.key_code == scan::kRight) {
-        cursor_right(e);
-    } else {
-        do_command(e);
-        if (e.finished) return;
-    }
-    wrap_cursor(e);
-    show_status(e);
-}
-
-void character_mode_pass(Editor& e) {
-    place_at_char_cursor(e);
-    read_editor_key(e);
-    e.hex_pos = static_cast<std::int16_t>(kHexPerByte * e.cursor_col);
-    if (e.key_kind == KeyKind::kOrdinary) {
-        type_character(e);
-    } else if (e.key_code == scan::kF3) {
-        e.edit_mode = EditMode::kHex;
-        return;
-    } else if (e.key_code == scan::kLeft) {
-        cursor_left(e);
-    } else if (e.key_code == scan::kRight) {
-        cursor_right(e);
-    } else {
-        do_command(e);
-        if (e.finished) return;
-    }
-    wrap_cursor(e);
-    show_status(e);
-}
-
 void key_loop(Editor& e) {
     while (!e.finished) {
         if (e.edit_mode == EditMode::kHex) {
-            hex_mode_pass(e);
+            mode_pass(e, hex_column(e.hex_pos), type_in_hex, EditMode::kCharacter);
         } else {
-            character_mode_pass(e);
+            mode_pass(e, char_column(e.cursor_col), type_in_characters, EditMode::kHex);
         }
     }
 }
