@@ -15,7 +15,9 @@ void quit_editor(Editor& e) {
     e.console.set_background(colour::kBlack);
     e.console.clear_screen();
     e.finished = true;
-    e.console.exit(0);
+    // The cleared screen shows before the terminal is given back: without an alternate
+    // screen it is what the user is left with.
+    e.console.present();
 }
 
 std::string leaving_note(const Editor& e) {

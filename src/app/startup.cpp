@@ -69,7 +69,7 @@ int resume_editor(Editor& e) {
         // The keyboard is gone (a hangup): end at once, writing nothing.
         return kInputClosedStatus;
     }
-    return e.console.exit_status();
+    return 0;
 }
 
 }  // namespace morvant

@@ -28,7 +28,8 @@ bool print_usage();
 /// Resets the editor state and draws the empty screen.
 void init_screen(Editor& e);
 
-/// Runs the editor on `name` until it is left; gives the exit status.
+/// Runs the editor on `name` until it is left; gives the exit status: 0 when it was left,
+/// kInputClosedStatus when the keyboard input ended first.
 int run_editor(Editor& e, const char* name);
 
 /// Goes on with the key loop of an editor already started (tests feed keys in steps).

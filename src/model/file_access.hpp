@@ -8,7 +8,8 @@
 
 namespace morvant {
 
-/// The few system calls the page store makes, as a seam so tests can make them fail.
+/// The system calls made on the open file's bytes: the read of a page load, and the writes,
+/// the sync and the cutting back of a save. A seam, so tests can make them fail.
 struct FileCalls {
     ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
     ssize_t (*pwrite)(int fd, const void* buffer, std::size_t size, off_t offset);
