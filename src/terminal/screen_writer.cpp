@@ -472,8 +472,10 @@ void ScreenWriter::draw_line(int line) {
         const int run = in_column(index) ? 1 : deferred_run(line, column);
         if (run > 0) {
             for (int k = 0; k < run; ++k) {
-                deferred_[deferred_count_++] = static_cast<std::uint16_t>(index + k);
-                placeholder_[index + static_cast<std::size_t>(k)] = true;
+                const std::size_t at = index + static_cast<std::size_t>(k);
+                // A cell index of the grid, below kCells (2000), fits 16 bits.
+                deferred_[deferred_count_++] = static_cast<std::uint16_t>(at);
+                placeholder_[at] = true;
             }
             column += run - 1;
             continue;

@@ -75,11 +75,13 @@ void on_wake(int signal) {
     errno = saved_errno;
 }
 
-void replace(int signal, void (*handler)(int), int flags, const sigset_t& mask) {
+// `flags` as the SA_ constants are: unsigned, SA_RESETHAND being the top bit, which sa_flags (an
+// int) holds as its sign bit.
+void replace(int signal, void (*handler)(int), unsigned flags, const sigset_t& mask) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = mask;
-    action.sa_flags = flags;
+    action.sa_flags = static_cast<int>(flags);
     signal_actions::replace(signal, action);
 }
 

@@ -117,7 +117,9 @@ TEST(PageStoreTest, FilesOfTwoGibibytesAndMore) {
     EXPECT_EQ(e.bank_page, 255);
     EXPECT_EQ(s.status_address(), "2147483647");
     EXPECT_EQ(s.status_value(), "0");
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(e.present[16][k], 0) << "beyond 2^31 - 1 all is absent";
+    for (std::size_t k = 0; k < 16; ++k) {
+        EXPECT_EQ(e.present[16][k], 0) << "beyond 2^31 - 1 all is absent";
+    }
     // The integer's second byte lands in row 16, beyond the addresses: it is never written.
     s.run("F7 I \"-1\" Enter F2");
     EXPECT_EQ(e.changed, 0);
