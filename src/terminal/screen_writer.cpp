@@ -390,7 +390,7 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
 }
 
 bool ScreenWriter::alone(std::size_t index) const {
-    const std::size_t column = index % kColumns;
+    const int column = cell_column(index);
     return changed_[index] && (column == 0 || !changed_[index - 1]) &&
            (column + 1 == kColumns || !changed_[index + 1]);
 }
@@ -524,8 +524,8 @@ void ScreenWriter::draw_deferred() {
                 continue;
             }
             if (buffer_.size() - used_ < kCellRoom) flush();
-            const int line = static_cast<int>(index) / kColumns;
-            const int column = static_cast<int>(index) % kColumns;
+            const int line = cell_line(index);
+            const int column = cell_column(index);
             placeholder_[index] = false;
             move_to(line, column);
             put_cell(line, column, cell);
