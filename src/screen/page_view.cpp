@@ -16,6 +16,29 @@ namespace {
 // Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
 constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
 
+// The label of screen row `row`, whose first byte is at `row_address`: six hex digits and a
+// "0" after the frame's colon, or eight digits over the colon.
+void draw_row_label(Editor& e, int row, std::int64_t row_address) {
+    auto& c = e.console;
+    c.set_text_colour(colour::kBlack);
+    c.set_background(colour::kLightGrey);
+    if (row_address < kWideLabelFrom) {
+        to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
+        // The frame's colon again, which a wide label of an earlier page may have covered.
+        c.set_text_colour(colour::kBrown);
+        c.place_cursor(kWideLabelColumn, row);
+        c.write_text(":");
+        c.set_text_colour(colour::kBlack);
+        c.place_cursor(kLabelColumn, row);
+        c.write_text(std::string_view(e.entry_text.data(), 6));
+        c.write_text("0");
+    } else {
+        // Rows from 2^28 on need eight hex digits; they take the colon's column too.
+        c.place_cursor(kWideLabelColumn, row);
+        c.write_format("%08llX", static_cast<unsigned long long>(row_address));
+    }
+}
+
 }  // namespace
 
 void write_char_cell(Editor& e, std::uint8_t byte) {
@@ -58,24 +81,7 @@ void draw_page(Editor& e) {
                 c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
-        const std::int64_t row_address = base + std::int64_t{kRowBytes} * r;
-        c.set_text_colour(colour::kBlack);
-        c.set_background(colour::kLightGrey);
-        if (row_address < kWideLabelFrom) {
-            to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
-            // The frame's colon again, which a wide label of an earlier page may have covered.
-            c.set_text_colour(colour::kBrown);
-            c.place_cursor(kWideLabelColumn, row);
-            c.write_text(":");
-            c.set_text_colour(colour::kBlack);
-            c.place_cursor(kLabelColumn, row);
-            c.write_text(std::string_view(e.entry_text.data(), 6));
-            c.write_text("0");
-        } else {
-            // Rows from 2^28 on need eight hex digits; they take the colon's column too.
-            c.place_cursor(kWideLabelColumn, row);
-            c.write_format("%08llX", static_cast<unsigned long long>(row_address));
-        }
+        draw_row_label(e, row, base + std::int64_t{kRowBytes} * r);
     }
     show_status(e);
 }
