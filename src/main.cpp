@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/leaving.hpp"
+#include "app/startup.hpp"
 #include "console/console.hpp"
 #include "console/ending_signals.hpp"
-#include "console/terminal_backend.hpp"
-#include "core/editor.hpp"
-#include "core/leaving.hpp"
-#include "core/startup.hpp"
+#include "model/editor.hpp"
+#include "terminal/terminal_backend.hpp"
 
 int main(int argc, char** argv) {
     switch (morvant::read_command_line(argc, argv)) {

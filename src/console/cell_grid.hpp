@@ -19,6 +19,14 @@ inline constexpr std::size_t kCells = std::size_t{kColumns} * kRows;
 constexpr std::size_t cell_index(int line, int column) {
     return static_cast<std::size_t>(line) * kColumns + static_cast<std::size_t>(column);
 }
+/// The line and the column (both from 0) of the cell at `index` (below kCells): cell_index
+/// undone.
+constexpr int cell_line(std::size_t index) {
+    return static_cast<int>(index / kColumns);
+}
+constexpr int cell_column(std::size_t index) {
+    return static_cast<int>(index % kColumns);
+}
 
 /// One screen cell: a code page 437 code in its colours.
 struct Cell {

@@ -1,14 +1,14 @@
-// Keyboard, word and answer entry, tone and output, implemented once for every backend.
+// Keyboard, word and answer entry, the beep and output, implemented once for every backend.
 #include "console/console.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
 #include "console/ending_signals.hpp"
+#include "console/write_all.hpp"
 
 namespace console {
 namespace {
@@ -19,8 +19,7 @@ constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr std::size_t kWordLimit = 79;
-// The refusal of a key: a tone of kBeepHz for kBeepMs.
-constexpr int kBeepHz = 500;
+// How long a beep holds the keyboard.
 constexpr int kBeepMs = 500;
 
 bool ends_line(int key) {
@@ -171,37 +170,15 @@ int Console::read_answer(int limit) {
     }
 }
 
-void Console::start_tone(int /*frequency*/) {
+void Console::beep() {
     backend_.bell();
-}
-
-void Console::wait(int milliseconds) {
     if (ending_signals::pending() != 0) return;
     backend_.present(grid_);
-    backend_.wait(milliseconds);
-}
-
-void Console::beep() {
-    start_tone(kBeepHz);
-    wait(kBeepMs);
-    stop_tone();
+    backend_.wait(kBeepMs);
 }
 
 bool Console::print(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void Console::exit(int status) {
-    backend_.present(grid_);
-    exit_status_ = status;
+    return write_all(STDOUT_FILENO, text) == text.size();
 }
 
 }  // namespace console

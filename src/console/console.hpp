@@ -65,18 +65,17 @@ class Console {
     /// else wrote over it; the screen itself stays as it is.
     void repaint() { backend_.repaint(); }
 
-    void start_tone(int frequency);
-    void wait(int milliseconds);
-    void stop_tone() {}
-    /// The refusal of a key: a 500 Hz tone for 500 ms.
+    /// The refusal of a key: the terminal's bell, then half a second in which no key is
+    /// taken (the keys typed meanwhile wait, in order). The screen is shown first, so the wait
+    /// shows what the key left. No wait once a signal ends the run.
     void beep();
 
     /// Writes `text` to standard output; gives whether all of it was written.
     static bool print(std::string_view text);
 
-    /// Shows the final screen and records the exit status; the caller returns from the run.
-    void exit(int status);
-    int exit_status() const { return exit_status_; }
+    /// Shows the screen as it stands now, without waiting for a key: the last screen, as the
+    /// run ends.
+    void present() { backend_.present(grid_); }
 
   private:
     /// The next key from the backend, with characters foreign to the keyboard and keys that
@@ -86,7 +85,6 @@ class Console {
     Backend& backend_;
     CellGrid grid_;
     int pending_scan_ = -1;
-    int exit_status_ = 0;
 };
 
 }  // namespace console

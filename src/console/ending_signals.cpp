@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+#include "console/signal_actions.hpp"
+#include "console/write_all.hpp"
+
 namespace console::ending_signals {
 namespace {
 
@@ -25,8 +28,6 @@ constexpr int kStandard[] = {
 
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_wake_fd = -1;
-struct sigaction g_previous[NSIG];
-bool g_installed[NSIG] = {};
 
 sigset_t ending_set() {
     sigset_t set;
@@ -37,6 +38,10 @@ sigset_t ending_set() {
     return set;
 }
 
+// A signal handler, which clang-tidy does not check (its bugprone-signal-handler checks C code
+// only): it may call only async-signal-safe functions (here write()) and touch only volatile
+// sig_atomic_t flags, errno and what was prepared before the signal.
+// tests/scripts/signal_handlers_test.py holds the built editor to that.
 void on_ending(int signal) {
     const int saved_errno = errno;
     // The mask holds every ending signal while this runs, so the first one stays the one.
@@ -69,12 +74,12 @@ void install(int wake_fd) {
     // No SA_RESTART: a write that a stalled terminal blocks must give up when the end comes.
     action.sa_flags = 0;
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (!is_ending(signal) || g_installed[signal]) continue;
+        if (!is_ending(signal) || signal_actions::replaced(signal)) continue;
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0) continue;
         // A signal ignored when the editor started (nohup, a background job) stays ignored.
         if (current.sa_handler == SIG_IGN) continue;
-        if (sigaction(signal, &action, &g_previous[signal]) == 0) g_installed[signal] = true;
+        signal_actions::replace(signal, action);
     }
 }
 
@@ -83,9 +88,7 @@ void release() {
     sigprocmask(SIG_BLOCK, &set, nullptr);
     g_wake_fd = -1;
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (!g_installed[signal]) continue;
-        sigaction(signal, &g_previous[signal], nullptr);
-        g_installed[signal] = false;
+        if (is_ending(signal)) signal_actions::restore(signal);
     }
 }
 
@@ -99,12 +102,7 @@ void write_error(std::string_view text) {
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    write_all(STDERR_FILENO, text);
     sigaction(SIGPIPE, &previous, nullptr);
 }
 

@@ -37,7 +37,8 @@ void write_error(std::string_view text);
 int finish(int status);
 
 /// Ends the process by `signal` at its default action, unblocked, so the shell (or a debugger,
-/// or a core dump) sees the signal as it was. Safe in a signal handler.
+/// or a core dump) sees the signal as it was. Safe in a signal handler: it calls only
+/// sigaction(), raise(), sigemptyset(), sigaddset(), sigprocmask() and _exit().
 [[noreturn]] void end_by(int signal);
 
 }  // namespace console::ending_signals

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

@@ -1,11 +1,10 @@
 // The go-to-address dialog.
 #include "dialogs/go_to_address.hpp"
 
-#include "core/cursor.hpp"
-#include "dialogs/conversions.hpp"
 #include "dialogs/dialog_box.hpp"
-#include "pages/page_store.hpp"
-#include "pages/saving.hpp"
+#include "dialogs/save_prompt.hpp"
+#include "model/conversions.hpp"
+#include "model/cursor.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {

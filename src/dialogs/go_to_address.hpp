@@ -1,7 +1,7 @@
 // F4: the page that holds a typed decimal address, the cursor on its byte.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

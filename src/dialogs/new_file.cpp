@@ -6,8 +6,7 @@
 
 #include "console/cp437.hpp"
 #include "dialogs/dialog_box.hpp"
-#include "pages/page_store.hpp"
-#include "pages/saving.hpp"
+#include "dialogs/save_prompt.hpp"
 #include "screen/layout.hpp"
 
 namespace morvant {

@@ -1,7 +1,7 @@
 // F9: the name of another file to edit.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

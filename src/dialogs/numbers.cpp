@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "dialogs/conversions.hpp"
+#include "model/conversions.hpp"
 #include "screen/frame.hpp"
 #include "screen/layout.hpp"
 #include "screen/page_view.hpp"
@@ -15,9 +15,7 @@ namespace {
 // The cells from the cursor on, row after row, into the next page's first row: a number of
 // at most four bytes always lies wholly in the buffer.
 std::uint8_t& walk_cell(Editor& e, int i) {
-    const int index = e.cursor_row * kRowBytes + e.cursor_col + i;
-    return e.page_buffer[static_cast<std::size_t>(index / kRowBytes)]
-                        [static_cast<std::size_t>(index % kRowBytes)];
+    return cell_at(e.page_buffer, cursor_cell(e) + i);
 }
 
 // The byte count a type key names, the code taken in upper case: ((code - 64) * 2) / 9,

@@ -1,7 +1,7 @@
 // F5 and F6: the number at the cursor; F7: a typed number written there.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

@@ -1,7 +1,7 @@
 // The frame, labels and key bar drawn once at start-up, and the info box.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "model/conversions.hpp"
 #include "screen/layout.hpp"
 #include "screen/status.hpp"
 
@@ -12,34 +13,33 @@ using namespace layout;
 
 namespace {
 
-constexpr int kHexDigits = 6;
 // Row addresses from 2^28 on need eight hex digits: more than the label's six and its "0".
 constexpr std::int64_t kWideLabelFrom = std::int64_t{1} << 28;
 
+// The label of screen row `row`, whose first byte is at `row_address`: six hex digits and a
+// "0" after the frame's colon, or eight digits over the colon.
+void draw_row_label(Editor& e, int row, std::int64_t row_address) {
+    auto& c = e.console;
+    c.set_text_colour(colour::kBlack);
+    c.set_background(colour::kLightGrey);
+    if (row_address < kWideLabelFrom) {
+        to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
+        // The frame's colon again, which a wide label of an earlier page may have covered.
+        c.set_text_colour(colour::kBrown);
+        c.place_cursor(kWideLabelColumn, row);
+        c.write_text(":");
+        c.set_text_colour(colour::kBlack);
+        c.place_cursor(kLabelColumn, row);
+        c.write_text(std::string_view(e.entry_text.data(), 6));
+        c.write_text("0");
+    } else {
+        // Rows from 2^28 on need eight hex digits; they take the colon's column too.
+        c.place_cursor(kWideLabelColumn, row);
+        c.write_format("%08llX", static_cast<unsigned long long>(row_address));
+    }
+}
+
 }  // namespace
-
-char hex_digit(int value) {
-    if (value < 10) return static_cast<char>('0' + value);
-    return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
-}
-
-int to_hex6(console::Text& buffer, std::int32_t value) {
-    buffer.fill(0);
-    for (int i = 0; i < kHexDigits; ++i) {
-        buffer[static_cast<std::size_t>(i)] =
-            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
-    }
-    int index = kHexDigits - 1;
-    for (int i = kHexDigits - 2; i >= 1; --i) {
-        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
-    }
-    return index;
-}
-
-int two_digit_form(console::Text& buffer, std::uint8_t byte) {
-    const int index = to_hex6(buffer, byte);
-    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
-}
 
 void write_char_cell(Editor& e, std::uint8_t byte) {
     auto& c = e.console;
@@ -65,8 +65,9 @@ void draw_page(Editor& e) {
         c.place_cursor(1, row);
         c.draw_glyph(static_cast<std::uint8_t>(kFrameBar));
         for (int k = 0; k < kRowBytes; ++k) {
-            const bool is_present = e.present[r][k] != 0;
-            const std::uint8_t value = is_present ? e.page_buffer[r][k] : 0;
+            const int cell = r * kRowBytes + k;
+            const bool is_present = cell_at(e.present, cell) != 0;
+            const std::uint8_t value = is_present ? cell_at(e.page_buffer, cell) : 0;
             const int index = two_digit_form(hex, value);
             c.set_text_colour(colour::kBlack);
             c.set_background(colour::kLightGrey);
@@ -80,24 +81,7 @@ void draw_page(Editor& e) {
                 c.draw_glyph(static_cast<std::uint8_t>(kAbsentBlock));
             }
         }
-        const std::int64_t row_address = base + std::int64_t{kRowBytes} * r;
-        c.set_text_colour(colour::kBlack);
-        c.set_background(colour::kLightGrey);
-        if (row_address < kWideLabelFrom) {
-            to_hex6(e.entry_text, static_cast<std::int32_t>(row_address / 16));
-            // The frame's colon again, which a wide label of an earlier page may have covered.
-            c.set_text_colour(colour::kBrown);
-            c.place_cursor(kWideLabelColumn, row);
-            c.write_text(":");
-            c.set_text_colour(colour::kBlack);
-            c.place_cursor(kLabelColumn, row);
-            c.write_text(std::string_view(e.entry_text.data(), 6));
-            c.write_text("0");
-        } else {
-            // Rows from 2^28 on need eight hex digits; they take the colon's column too.
-            c.place_cursor(kWideLabelColumn, row);
-            c.write_format("%08llX", static_cast<unsigned long long>(row_address));
-        }
+        draw_row_label(e, row, base + std::int64_t{kRowBytes} * r);
     }
     show_status(e);
 }

@@ -19,8 +19,8 @@ void show_status(Editor& e) {
     c.place_cursor(kStatusColumn, kStatusValueRow);
     c.write_blanks(kStatusWidth);
     c.place_cursor(kStatusColumn, kStatusValueRow);
-    if (e.present[e.cursor_row][e.cursor_col] != 0) {
-        c.write_format("%d", e.page_buffer[e.cursor_row][e.cursor_col]);
+    if (cell_at(e.present, cursor_cell(e)) != 0) {
+        c.write_format("%d", cell_at(e.page_buffer, cursor_cell(e)));
     } else {
         c.write_text("EOF");
     }

@@ -1,7 +1,7 @@
 // The status lines: the cursor's address and the byte under it.
 #pragma once
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

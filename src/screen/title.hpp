@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 
 namespace morvant {
 

@@ -47,8 +47,9 @@ TEST(Cp437Test, GlyphsAreTheCLibrarysIbm437WhereItGivesOne) {
         std::size_t out_left = sizeof out;
         ASSERT_NE(iconv(ibm437, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1))
             << code;
-        const char32_t theirs =
-            out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+        const char32_t theirs = static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
+                                static_cast<char32_t>(out[2]) << 16 |
+                                static_cast<char32_t>(out[3]) << 24;
         const char32_t ours = to_unicode(static_cast<std::uint8_t>(code));
         if (code == 0) {
             EXPECT_EQ(theirs, U'\0');

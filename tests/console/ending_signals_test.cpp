@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/leaving.hpp"
+#include "app/leaving.hpp"
 #include "support/session.hpp"
 
 namespace morvant {

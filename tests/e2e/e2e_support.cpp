@@ -180,7 +180,7 @@ ExpectedScreen page_screen(const std::string& name, std::string_view content, in
         for (int k = 0; k < 16; ++k) {
             const std::size_t at = base + static_cast<std::size_t>(16 * r + k);
             const bool present = at < content.size();
-            const auto byte = present ? static_cast<unsigned char>(content[at]) : 0;
+            const unsigned char byte = present ? static_cast<unsigned char>(content[at]) : '\0';
             put(screen, 15 + 3 * k, row, hex2(byte), kBlack, kLightGrey);
             if (!present) {
                 put(screen, 64 + k, row, "█", kMagenta, kLightGrey);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pty_session.hpp"
@@ -38,6 +40,18 @@ PtyOptions editor_options(const TempDir& dir, const std::string& file);
 
 /// `options` with TERM set to `term`.
 PtyOptions with_term(PtyOptions options, const std::string& term);
+
+/// Polls `ready` (a sleep only between polls) until it holds or `limit` has passed, for an
+/// effect outside the editor's terminal (a file, another terminal); gives whether it held.
+template <typename Ready>
+bool poll_until(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 /// Waits for the editor's first screen (the key bar drawn and the output settled).
 bool wait_started(PtySession& s);

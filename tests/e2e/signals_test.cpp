@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_support.hpp"
@@ -45,17 +43,6 @@ void edit_saved_then_unsaved(PtySession& s, const TempDir& dir) {
     ASSERT_TRUE(s.wait_until([&] { return s.cursor() == std::make_pair(19, 3); })) << s.dump();
     ASSERT_TRUE(s.wait_until([&] { return read_file(dir.file("data.bin")) == kSaved; }))
         << "the first edit is saved";
-}
-
-// Polls `ready` (a sleep only between polls) until it holds or `limit` has passed.
-template <typename Ready>
-bool poll_until(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 void expect_terminal_as_before(const PtySession& s) {

@@ -1,7 +1,6 @@
 // The same editor on every common terminal type: the start-up screen cell by cell, and every
 // command key sent as that terminal sends it; and the editor inside a real tmux server.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -252,11 +251,7 @@ class TmuxServer {
     }
     /// Waits until `ready` holds for the pane's rows.
     bool wait(const std::function<bool(const std::vector<std::string>&)>& ready) const {
-        for (int i = 0; i < 150; ++i) {
-            if (ready(rows())) return true;
-            ::usleep(20000);
-        }
-        return false;
+        return poll_until([&] { return ready(rows()); });
     }
 
   private:
@@ -304,7 +299,7 @@ TEST(Tmux, StartupEditSaveAndBackToTheShell) {
     ASSERT_TRUE(tmux.wait([](const auto& r) {
         return r.size() > 2 && r[2].find("│ 41 6F") != std::string::npos;
     })) << joined(tmux.rows());
-    for (int i = 0; i < 250 && read_file(dir.file("fixture.bin"))[0] != 0x41; ++i) ::usleep(20000);
+    poll_until([&] { return read_file(dir.file("fixture.bin"))[0] == 0x41; });
     std::string saved = startup_fixture();
     saved[0] = 0x41;
     EXPECT_EQ(read_file(dir.file("fixture.bin")), saved);
@@ -318,7 +313,7 @@ TEST(Tmux, StartupEditSaveAndBackToTheShell) {
     })) << "back at the shell prompt\n"
         << joined(tmux.rows());
     tmux.run("send-keys -t e2e 'stty -g > modes-after' Enter");
-    for (int i = 0; i < 250 && read_file(dir.file("modes-after")).empty(); ++i) ::usleep(20000);
+    poll_until([&] { return !read_file(dir.file("modes-after")).empty(); });
     EXPECT_FALSE(read_file(dir.file("modes-before")).empty());
     EXPECT_EQ(read_file(dir.file("modes-after")), read_file(dir.file("modes-before")));
 }

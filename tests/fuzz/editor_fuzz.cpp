@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/startup.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
-#include "core/editor.hpp"
-#include "core/invariants.hpp"
-#include "core/startup.hpp"
+#include "model/editor.hpp"
+#include "model/invariants.hpp"
 #include "screen/layout.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/backend.hpp"
-#include "console/key_decoder.hpp"
 #include "fuzz_input.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "console/cell_grid.hpp"
-#include "console/screen_writer.hpp"
 #include "fuzz_input.hpp"
 #include "support/model_terminal.hpp"
+#include "terminal/screen_writer.hpp"
 
 namespace {
 

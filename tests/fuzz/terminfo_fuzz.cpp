@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal_key_names.hpp"
-#include "console/terminal_terminfo.hpp"
-#include "console/terminfo.hpp"
 #include "fuzz_input.hpp"
+#include "terminal/capabilities.hpp"
+#include "terminal/key_names.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace {
 

@@ -51,8 +51,8 @@ grep -q "the usage text could not be written" "$work/err" ||
 # A copy, with its build folder, whose sources then change: it runs what its own sources say.
 cp -a "$work/first" "$work/copy"
 sed -i 's/ morvant %s, %s, %lld bytes/ morvant %s, %s, %lld bytes, the copy/' \
-    "$work/copy/src/core/startup.cpp"
-grep -q "the copy" "$work/copy/src/core/startup.cpp" || fail "the credit line's source changed"
+    "$work/copy/src/app/startup.cpp"
+grep -q "the copy" "$work/copy/src/app/startup.cpp" || fail "the credit line's source changed"
 run_editor "$work/copy" --version
 expect_credit "a copied checkout" "the copy"
 [[ "$err" == *"made afresh"* ]] || fail "a copied checkout: it does not say its build is made afresh"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "console/colour_map.hpp"
 #include "console/cp437.hpp"
-#include "console/narrow_glyphs.hpp"
-#include "console/screen_fold.hpp"
+#include "terminal/colour_map.hpp"
+#include "terminal/narrow_glyphs.hpp"
+#include "terminal/screen_fold.hpp"
 
 namespace morvant::testing {
 

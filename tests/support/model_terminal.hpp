@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cell_grid.hpp"
-#include "console/screen_writer.hpp"
+#include "terminal/screen_writer.hpp"
 
 namespace morvant::testing {
 

@@ -1,7 +1,7 @@
 // The Session helper: the editor on the scripted console over a temporary file.
 #include "support/session.hpp"
 
-#include "core/startup.hpp"
+#include "app/startup.hpp"
 
 namespace morvant::testing {
 

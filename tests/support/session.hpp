@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 #include "console/scripted_backend.hpp"
-#include "core/editor.hpp"
+#include "model/editor.hpp"
 #include "support/temp_files.hpp"
 
 namespace morvant::testing {

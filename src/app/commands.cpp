@@ -1,0 +1,69 @@
+// Scan code to command, one line each.
+#include "app/commands.hpp"
+
+#include <array>
+
+#include "app/leaving.hpp"
+#include "app/open_file.hpp"
+#include "console/backend.hpp"
+#include "dialogs/go_to_address.hpp"
+#include "dialogs/new_file.hpp"
+#include "dialogs/numbers.hpp"
+#include "dialogs/save_prompt.hpp"
+#include "model/cursor.hpp"
+#include "model/saving.hpp"
+
+namespace morvant {
+
+namespace {
+
+namespace scan = console::scan;
+
+void new_file_command(Editor& e) {
+    if (new_file(e)) open_file(e);
+}
+
+void page_up(Editor& e) {
+    move_page(e, -1);
+}
+void page_down(Editor& e) {
+    move_page(e, +1);
+}
+
+using Command = void (*)(Editor&);
+
+struct Binding {
+    int scan_code;
+    Command command;
+};
+
+// Scan codes without a line here (F1, F3, F8, Left, Right, Insert, Delete, keys with Alt or
+// Ctrl held, ...) do nothing: F3, Left and Right are the key loop's own.
+constexpr std::array<Binding, 13> kCommands = {{
+    {scan::kF2, save_page},
+    {scan::kF4, go_to_address},
+    {scan::kF5, show_number},
+    {scan::kF6, show_number},
+    {scan::kF7, input_number},
+    {scan::kF9, new_file_command},
+    {scan::kF10, quit_editor},
+    {scan::kHome, cursor_home},
+    {scan::kUp, cursor_up},
+    {scan::kPgUp, page_up},
+    {scan::kEnd, cursor_end},
+    {scan::kDown, cursor_down},
+    {scan::kPgDn, page_down},
+}};
+
+}  // namespace
+
+void do_command(Editor& e) {
+    for (const auto& binding : kCommands) {
+        if (binding.scan_code == e.key_code) {
+            binding.command(e);
+            return;
+        }
+    }
+}
+
+}  // namespace morvant

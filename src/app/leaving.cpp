@@ -1,0 +1,29 @@
+// F10 closes the file and leaves a cleared screen; any other end names the page it lost.
+#include "app/leaving.hpp"
+
+#include "dialogs/save_prompt.hpp"
+#include "screen/layout.hpp"
+
+namespace morvant {
+
+void quit_editor(Editor& e) {
+    using namespace layout;
+    ask_save(e);
+    if (e.changed != 0) return;
+    e.file_handle.close();
+    e.console.set_text_colour(colour::kLightGrey);
+    e.console.set_background(colour::kBlack);
+    e.console.clear_screen();
+    e.finished = true;
+    // The cleared screen shows before the terminal is given back: without an alternate
+    // screen it is what the user is left with.
+    e.console.present();
+}
+
+std::string leaving_note(const Editor& e) {
+    if (e.changed == 0) return {};
+    return "morvant: the page at " + std::to_string(page_base(e)) +
+           " had unsaved changes that were discarded\n";
+}
+
+}  // namespace morvant

@@ -1,0 +1,11 @@
+// Opening the named file: its length, the title line and its page.
+#pragma once
+
+#include "model/editor.hpp"
+
+namespace morvant {
+
+/// Opens `file_name`, takes its length, writes the title line and shows the current page.
+void open_file(Editor& e);
+
+}  // namespace morvant

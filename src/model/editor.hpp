@@ -1,0 +1,125 @@
+// The editor state: everything the editor knows, in one object per run.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "model/file_access.hpp"
+
+namespace morvant {
+
+enum class EditMode { kHex, kCharacter };
+
+/// What the last key was: nothing yet, an ordinary key, or an extended key (a 0, then its scan
+/// code).
+enum class KeyKind : std::uint8_t { kNone = 0, kOrdinary = 1, kExtended = 2 };
+
+inline constexpr int kPageRows = 16;    // rows shown on the screen
+inline constexpr int kBufferRows = 17;  // the page and the first row of the next one
+inline constexpr int kRowBytes = 16;
+
+/// Bytes in a page, and pages in a 65,536-byte bank.
+inline constexpr std::int32_t kPageBytes = kPageRows * kRowBytes;
+inline constexpr std::int32_t kBankPages = 256;
+inline constexpr std::int32_t kBankBytes = kBankPages * kPageBytes;
+
+/// Positions per byte in a row's hex field: the high digit, the low digit, a separator.
+inline constexpr int kHexPerByte = 3;
+/// The last position in a row's hex field: the last byte's low digit, with no separator after.
+inline constexpr int kLastHexPos = kHexPerByte * kRowBytes - 2;
+
+using PageRows = std::array<std::array<std::uint8_t, kRowBytes>, kBufferRows>;
+
+/// The cells of the page buffer: the page and the next page's first row.
+inline constexpr int kBufferCells = kBufferRows * kRowBytes;
+
+/// Where cell `index` (0..271) of the page buffer lies, counting row after row.
+struct CellPlace {
+    std::size_t row;
+    std::size_t column;
+};
+constexpr CellPlace cell_place(int index) {
+    assert(index >= 0 && index < kBufferCells);
+    return {static_cast<std::size_t>(index / kRowBytes),
+            static_cast<std::size_t>(index % kRowBytes)};
+}
+
+/// Cell `index` (0..271) of a table of page rows: the buffer, its presence flags, or what the
+/// file held.
+constexpr std::uint8_t& cell_at(PageRows& rows, int index) {
+    const CellPlace place = cell_place(index);
+    return rows[place.row][place.column];
+}
+constexpr std::uint8_t cell_at(const PageRows& rows, int index) {
+    const CellPlace place = cell_place(index);
+    return rows[place.row][place.column];
+}
+
+struct Editor {
+    explicit Editor(console::Console& console_) : console(console_) {}
+    Editor(console::Console& console_, const FileCalls& calls)
+        : console(console_), file_handle(calls) {}
+
+    console::Console& console;
+
+    console::Text file_name{};     ///< the file being edited, as the file system spells it
+    File file_handle;              ///< the open file; not valid when the open failed
+    std::int64_t file_length = 0;  ///< taken when the file is opened; -1 when the open failed
+    std::int32_t bank = 0;         ///< 65,536-byte bank of the current page, 0 or more
+    std::int32_t bank_page = 0;    ///< page within the bank, 0..255
+    PageRows page_buffer{};        ///< rows 0..15 the page, row 16 the next page's first row
+    PageRows present{};            ///< 1 where the cell holds a byte of the file or a typed byte
+    PageRows loaded_bytes{};       ///< the file's bytes as the load read or the last save wrote
+    PageRows loaded_present{};     ///< 1 where the load found a byte or the last save wrote one
+    int changed = 0;               ///< 1 while the page holds edits neither saved nor given up
+    std::int16_t cursor_row = 0;   ///< 0..15
+    std::int16_t cursor_col = 0;   ///< byte column, 0..15
+    std::int16_t hex_pos = 0;      ///< position in the hex field, 0..46, kHexPerByte per byte
+    std::int16_t hex_step = 0;     ///< how far a typed hex digit moves the cursor on
+    std::uint8_t key_code = 0;     ///< the last key: its character code or scan code
+    KeyKind key_kind = KeyKind::kNone;  ///< whether the last key was ordinary or extended
+    std::int16_t edit_value = 0;        ///< the byte a typed hex digit is changing
+    console::Text entry_text{};         ///< the word typed in a dialog, and work space for hex text
+    std::array<std::uint8_t, 4> number_bytes{};  ///< a number's bytes, least significant first
+    EditMode edit_mode = EditMode::kHex;
+
+    bool finished = false;  ///< set by quit_editor when the run is over
+};
+
+/// Cells at this address and beyond do not fit the editor's addresses: always absent.
+inline constexpr std::int64_t kAddressLimit = std::int64_t{1} << 31;
+/// The largest bank the 31-bit addresses reach (32,767); page moves stop at its last page.
+inline constexpr std::int32_t kLastBank = static_cast<std::int32_t>(kAddressLimit / kBankBytes) - 1;
+
+/// File address of the current page's first byte.
+inline std::int64_t page_base(const Editor& e) {
+    return std::int64_t{e.bank} * kBankBytes + std::int64_t{e.bank_page} * kPageBytes;
+}
+
+/// Where an address of 0 or more lies: its bank, its page within the bank (0..255), and its
+/// offset within the page (0..255).
+struct PagePlace {
+    std::int32_t bank;
+    std::int32_t bank_page;
+    int offset;
+};
+constexpr PagePlace page_place(std::int32_t address) {
+    const std::int32_t bank = address / kBankBytes;
+    const std::int32_t in_bank = address - bank * kBankBytes;
+    return {bank, in_bank / kPageBytes, static_cast<int>(in_bank % kPageBytes)};
+}
+
+/// The page buffer's cell under the cursor, 0..255.
+inline int cursor_cell(const Editor& e) {
+    return e.cursor_row * kRowBytes + e.cursor_col;
+}
+
+/// File address of the cursor's byte.
+inline std::int64_t cursor_address(const Editor& e) {
+    return page_base(e) + cursor_cell(e);
+}
+
+}  // namespace morvant

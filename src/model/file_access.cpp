@@ -1,0 +1,87 @@
+// File access on POSIX calls.
+#include "model/file_access.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/write_all.hpp"
+
+namespace morvant {
+
+const FileCalls& system_file_calls() {
+    static const FileCalls calls{::pread, ::pwrite, ::fdatasync, ::ftruncate};
+    return calls;
+}
+
+bool File::open(const char* name) {
+    close();
+    // O_NONBLOCK keeps a FIFO from blocking the open (it is refused just below), and stays on
+    // so that no read waits: a file that looks regular but gives its bytes only as they come
+    // (a /proc file such as /proc/kmsg) shows what it has now. Regular files and block
+    // devices read and write as without it.
+    const int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void File::close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+std::int64_t File::length() const {
+    if (fd_ < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return -1;
+    if (S_ISREG(info.st_mode)) return info.st_size;
+    // A block device reports its size only through seeking to its end.
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    return end < 0 ? -1 : end;
+}
+
+ssize_t File::read_at(std::int64_t address, void* buffer, std::size_t size) const {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t got = calls_->pread(fd_, buffer, size, static_cast<off_t>(address));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        return got;
+    }
+}
+
+std::size_t File::write_at(std::int64_t address, const void* buffer, std::size_t size) const {
+    if (fd_ < 0) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    return console::write_all_with(size, [this, bytes, size, address](std::size_t done) {
+        const auto at = static_cast<off_t>(address + static_cast<std::int64_t>(done));
+        return calls_->pwrite(fd_, bytes + done, size - done, at);
+    });
+}
+
+bool File::sync() const {
+    if (fd_ < 0) return false;
+    for (;;) {
+        if (calls_->fdatasync(fd_) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool File::truncate(std::int64_t length) const {
+    if (fd_ < 0) return false;
+    for (;;) {
+        if (calls_->ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace morvant

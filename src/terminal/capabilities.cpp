@@ -1,0 +1,259 @@
+// The terminfo look-ups over the one entry the terminal backend loads.
+#include "terminal/capabilities.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "terminal/colour_map.hpp"
+#include "terminal/terminfo.hpp"
+#include "terminal/terminfo_entries.hpp"
+
+namespace console {
+namespace {
+
+// The entry of the terminal on standard output, as curses keeps its cur_term.
+Terminfo& entry() {
+    static Terminfo loaded;
+    return loaded;
+}
+bool g_loaded = false;
+
+// A capability's bytes without its padding ("$<5>", "$<2*/>"): the delays were for
+// hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
+std::string without_padding(std::string_view string) {
+    std::string out;
+    // Once no '>' follows, none of the "$<" after it can close: looking again for each of
+    // them would make a long entry's string cost its length squared.
+    bool closed_ahead = true;
+    for (std::size_t i = 0; i < string.size(); ++i) {
+        if (closed_ahead && string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
+            const std::size_t end = string.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+            closed_ahead = false;
+        }
+        out.push_back(string[i]);
+    }
+    return out;
+}
+
+const char* string_of(const char* name) {
+    return g_loaded ? entry().string(name) : nullptr;
+}
+
+std::string with_parameter(const char* name, int value) {
+    const char* string = string_of(name);
+    return string == nullptr ? std::string() : without_padding(tparm(string, {value}));
+}
+
+bool has_flag(const char* name) {
+    return g_loaded && entry().flag(name);
+}
+
+// Text from outside (the TERM value) as it may be shown in a message: every byte that is not
+// printable ASCII as \xNN, so none of it can act on the user's terminal.
+std::string visible(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += ch;
+            continue;
+        }
+        out += "\\x";
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+    }
+    return out;
+}
+
+// The terminal presents itself as xterm (xterm, kitty, VTE, konsole: TERM=xterm...).
+bool named_xterm(std::string_view type) {
+    return type.starts_with("xterm");
+}
+
+// xterm, and the terminals that take its private modes under its name or their own (mlterm).
+// A multiplexer (screen, tmux) presents itself under its own name and keeps these modes to
+// itself, so nothing of them reaches a terminal that would not know them.
+bool takes_xterm_modes(std::string_view type) {
+    return named_xterm(type) || type.starts_with("mlterm");
+}
+
+}  // namespace
+
+std::string load_terminfo(const char* type) {
+    if (type == nullptr || *type == '\0') {
+        return "TERM is not set, so the type of this terminal is unknown";
+    }
+    const std::string name = visible(type);
+    Terminfo::Problem problem = entry().load(type);
+    // Only where the search finds nothing: an entry of the user's own always comes first.
+    if (problem != Terminfo::Problem::kNone && entry().parse(built_in_entry(type))) {
+        problem = Terminfo::Problem::kNone;
+    }
+    // A generic type (unknown, network) or a hardcopy terminal is no screen, as curses holds.
+    if (problem == Terminfo::Problem::kNoEntry ||
+        (problem == Terminfo::Problem::kNone && (entry().flag("gn") || entry().flag("hc")))) {
+        return "the terminal type '" + name +
+               "' has no terminfo entry (set TERM to the terminal's type)";
+    }
+    if (problem == Terminfo::Problem::kNoDatabase) {
+        return "no terminfo database was found for the terminal type '" + name + "'";
+    }
+    g_loaded = true;
+    if (string_of("cup") == nullptr) {
+        release_terminfo();
+        return "the terminal type '" + name + "' cannot place the cursor";
+    }
+    return {};
+}
+
+void release_terminfo() {
+    g_loaded = false;
+    entry() = Terminfo();
+}
+
+std::string capability(const char* name) {
+    const char* string = string_of(name);
+    return string == nullptr ? std::string() : without_padding(string);
+}
+
+int capability_number(const char* name, int fallback) {
+    const int value = g_loaded ? entry().number(name) : -1;
+    return value > 0 ? value : fallback;
+}
+
+std::string cursor_move(int line, int column) {
+    const char* cup = string_of("cup");
+    if (cup == nullptr) return {};
+    return without_padding(tparm(cup, {line, column}));
+}
+
+ModeBytes editor_mode_bytes(const char* type) {
+    const std::string_view name = type == nullptr ? "" : type;
+    ModeBytes modes;
+    if (takes_xterm_modes(name)) {
+        // As it comes, xterm sends Alt+2 as "²" (the digit with its eighth bit set), so the
+        // Alt+digit keys would not reach the editor. Its metaSendsEscape mode sends Escape and
+        // the digit instead; the user's own setting is saved first and put back on leaving.
+        modes.enter += "\x1b[?1036s\x1b[?1036h";
+        modes.leave += "\x1b[?1036r";
+    }
+    // A steady block: a thin or blinking cursor is hard to find on the light grey field.
+    const char* shape = string_of("Ss");
+    if (shape != nullptr) {
+        modes.cursor = without_padding(tparm(shape, {2}));
+    } else if (named_xterm(name)) {
+        // An entry without Ss under xterm's name (kitty's own) still takes the shape. mlterm
+        // is left alone: its cursor is a steady block already.
+        modes.cursor = "\x1b[2 q";
+    } else if (const std::string cnorm = capability("cnorm");
+               cnorm.find("\x1b[?0c") != std::string::npos) {
+        // The Linux console takes no shape, but its cnorm gives back the console's one default
+        // cursor (CSI ? 0 c): the entry's very visible cursor, a block, is set with the screen.
+        modes.cursor = capability("cvvis");
+        modes.cursor_reset = cnorm;
+    }
+    if (!modes.cursor.empty() && modes.cursor_reset.empty()) {
+        // Only the terminal knows the user's shape: an entry's reset is the entry's idea of a
+        // default (xterm's resets to a steady block, where VTE and kitty may have blinked),
+        // and st, alacritty, konsole and tmux do not say theirs. So the terminal is asked
+        // before anything changes, and the shape is changed only once it has answered.
+        modes.ask = "\x1bP$q q\x1b\\\x1b[c";
+        modes.asks_cursor = true;
+    }
+    return modes;
+}
+
+std::string cursor_shape_bytes(int shape) {
+    return "\x1b[" + std::to_string(shape) + " q";
+}
+
+namespace {
+
+// The PC colours as the terminal's setaf and setab (or the older setf and setb), where it has
+// eight colours or more.
+void take_colours(ScreenStrings& s) {
+    const int colours = capability_number("colors", 0);
+    const bool ansi = string_of("setaf") != nullptr && string_of("setab") != nullptr;
+    // The older setf/setb count colours in the PC's own order, blue in the low bit.
+    const bool pc_order = !ansi && string_of("setf") != nullptr && string_of("setb") != nullptr;
+    s.colour = colours >= 8 && (ansi || pc_order);
+    if (!s.colour) return;
+    for (int pc = 0; pc < 8; ++pc) {
+        const int value = pc_order ? pc : colours >= 256 ? xterm256_colour(pc) : ansi_colour(pc);
+        const auto index = static_cast<std::size_t>(pc);
+        s.text_colour[index] = with_parameter(pc_order ? "setf" : "setaf", value);
+        s.background[index] = with_parameter(pc_order ? "setb" : "setab", value);
+    }
+}
+
+// acsc: pairs of a VT100 letter and the byte that shows it in the line-drawing set.
+void take_line_drawing(ScreenStrings& s) {
+    const std::string pairs = capability("acsc");
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto letter = static_cast<unsigned char>(pairs[i]);
+        if (letter < s.line_drawing.size()) s.line_drawing[letter] = pairs[i + 1];
+    }
+}
+
+void take_moves(ScreenStrings& s) {
+    s.start_of_line = capability("cr");
+    s.down = capability("cud1");
+    s.left = capability("cub1");
+    s.right_one = capability("cuf1");
+    // Nearly every terminal moves the cursor the ANSI way; those moves are formatted as they
+    // are needed, which keeps two thousand runs of the terminfo interpreter and as many strings
+    // out of the start-up.
+    const auto is = [](const char* name, const char* ansi) {
+        const char* value = string_of(name);
+        return value != nullptr && std::strcmp(value, ansi) == 0;
+    };
+    s.ansi_cup = is("cup", "\x1b[%i%p1%d;%p2%dH");
+    s.ansi_cuf = is("cuf", "\x1b[%p1%dC");
+    s.ansi_hpa = is("hpa", "\x1b[%i%p1%dG");
+    if (!s.ansi_cup) {
+        s.cursor_to.resize(kCells);
+        for (int line = 0; line < kRows; ++line) {
+            for (int column = 0; column < kColumns; ++column) {
+                s.cursor_to[cell_index(line, column)] = cursor_move(line, column);
+            }
+        }
+    }
+    if (!s.ansi_cuf) {
+        for (int n = 1; n < kColumns; ++n) {
+            s.right[static_cast<std::size_t>(n)] = with_parameter("cuf", n);
+        }
+    }
+}
+
+}  // namespace
+
+ScreenStrings screen_strings(bool utf8) {
+    ScreenStrings s;
+    s.utf8 = utf8;
+    s.auto_margin = has_flag("am");
+    s.eat_newline = has_flag("xenl");
+    s.move_in_attributes = has_flag("msgr");
+    take_colours(s);
+    s.reset = capability("sgr0");
+    s.reverse = capability("rev");
+    s.bold = capability("bold");
+    s.acs_on = capability("smacs");
+    s.acs_off = capability("rmacs");
+    s.reset_ends_acs = !s.acs_off.empty() && s.reset.find(s.acs_off) != std::string::npos;
+    take_line_drawing(s);
+    s.clear = capability("clear");
+    s.erase_line = capability("el");
+    s.erase_in_background = has_flag("bce");
+    s.margins_off = capability("rmam");
+    s.margins_on = capability("smam");
+    if (s.margins_on.empty()) s.margins_off.clear();
+    take_moves(s);
+    return s;
+}
+
+}  // namespace console

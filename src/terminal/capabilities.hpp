@@ -1,0 +1,62 @@
+// Terminfo look-ups: whether the terminal can be used at all, its capabilities as bytes ready
+// to be written, and the strings the screen writer builds its updates from.
+#pragma once
+
+#include <string>
+
+#include "terminal/screen_writer.hpp"
+
+namespace console {
+
+/// Loads the terminfo entry of `type` (TERM) for the terminal on standard output and keeps it
+/// for the look-ups below. Gives why the terminal cannot run a full-screen program, or an empty
+/// text when it can (the entry is then loaded).
+std::string load_terminfo(const char* type);
+
+/// Frees the entry load_terminfo loaded.
+void release_terminfo();
+
+/// The string capability `name` as bytes to write (padding is not needed on the terminals of
+/// today and is left out), or an empty text when the terminal has none.
+std::string capability(const char* name);
+
+/// The numeric capability `name`, or `fallback` when the terminal has none.
+int capability_number(const char* name, int fallback);
+
+/// The bytes that move the cursor to `line`, `column` (both from 0), or an empty text.
+std::string cursor_move(int line, int column);
+
+/// The modes the editor keeps while it has the terminal: the bytes that turn them on when it
+/// takes the terminal, and the bytes that give the user's own back when it leaves.
+struct ModeBytes {
+    /// Questions to the terminal, asked before the screen is taken: some terminals (kitty)
+    /// keep a cursor shape for each screen, and the user's is the one on the normal screen.
+    std::string ask;
+    std::string enter;
+    std::string leave;
+    /// The editor's cursor shape; empty where the cursor is left alone.
+    std::string cursor;
+    /// What gives the user's cursor back where the terminal is not asked for it: the
+    /// terminal's one default (the Linux console's cnorm), so `cursor` is sent with the screen.
+    /// Empty where the terminal is asked (asks_cursor): then `cursor` is sent only once the
+    /// terminal has said the user's shape, and that shape is what leaving puts back.
+    std::string cursor_reset;
+    /// Whether `ask` asks the terminal for the user's cursor shape (DECRQSS), followed by a
+    /// question every terminal answers (the device attributes), whose answer says that no
+    /// other answer is still to come.
+    bool asks_cursor = false;
+};
+
+/// The modes for the loaded terminal of `type` (TERM): Alt with a key sent as Escape and the
+/// key where the terminal is xterm-like, and a steady block cursor where the terminal can be
+/// told the cursor's shape and can say what the user's was.
+ModeBytes editor_mode_bytes(const char* type);
+
+/// The bytes that set the cursor to DECSCUSR shape `shape`.
+std::string cursor_shape_bytes(int shape);
+
+/// The escape sequences of the loaded terminal for the screen writer; `utf8` says whether
+/// glyphs go out as UTF-8.
+ScreenStrings screen_strings(bool utf8);
+
+}  // namespace console

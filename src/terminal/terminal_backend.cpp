@@ -1,0 +1,596 @@
+// The terminal backend: the grid drawn by our own screen writer, the keys read as raw bytes
+// and decoded here, and the terminal given back on every way out.
+//
+// We render ourselves instead of through curses because an update must leave in one write():
+// curses cuts it at its output buffer, resends unchanged cells rather than moving over them,
+// sends text colour and background together at every change and resets the attributes at the
+// end of every refresh. The writer sends only what changed, in about half the bytes. Terminfo
+// still supplies every escape sequence, so each terminal gets its own.
+//
+// Keys are read with read(): the wait for a key must be one poll() on the terminal and the
+// wake-up pipe together (a signal, a resize or a continue wakes it, nothing else does), the
+// Escape timeout must run only while a sequence is incomplete, and the decoder has to see every
+// byte to swallow modified keys whole and to take Alt+digit and UTF-8 as it must. The beep's
+// wait reads the terminal too, noting when each byte came, so a hangup is seen at once and
+// keys typed meanwhile are told apart by when they were typed, not by when they were read.
+//
+// Signals are acted on here, outside their handlers: an ending signal makes the key read
+// report the end, a stop gives the terminal back and stops, a continue or a resize redraws.
+#include "terminal/terminal_backend.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.hpp"
+#include "console/ending_signals.hpp"
+#include "console/write_all.hpp"
+#include "terminal/capabilities.hpp"
+#include "terminal/charset.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/key_names.hpp"
+#include "terminal/screen_fold.hpp"
+#include "terminal/screen_writer.hpp"
+#include "terminal/terminal_signals.hpp"
+
+namespace console {
+namespace {
+
+namespace signals = terminal_signals;
+
+std::string system_error(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// How long after its questions a terminal may still be answering: a round trip over a link of
+// up to a second each way, and time for the terminal itself. One that has said nothing by then
+// never will, so leaving later waits for nothing.
+constexpr long long kAnswerWindowMs = 3000;
+
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The user's modes with the line discipline out of the way: every byte arrives at once and as
+// it was typed (Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+Q, Ctrl+V as their bytes, Enter as 13), unechoed,
+// and every byte of an update reaches the terminal as the writer sent it (a line feed only
+// moves down, as terminfo's cud1 says, rather than returning the carriage too).
+termios raw_modes(const termios& user) {
+    termios raw = user;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// Sets the terminal's modes, through interruptions. A drain that a signal interrupts while the
+// run is to end (a terminal that does not read) sets them at once instead.
+bool set_modes(const termios& modes, int when) {
+    while (tcsetattr(STDOUT_FILENO, when, &modes) != 0) {
+        if (errno != EINTR) return false;
+        if (ending_signals::pending() != 0) when = TCSANOW;
+    }
+    return true;
+}
+
+// Whether the terminal is the Linux console in Unicode mode, the kernel's default, where it
+// takes UTF-8 whatever the locale says: a rescue shell runs in the C locale, which says nothing
+// about the terminal. The kernel tells the mode of the console's keyboard, which the console's
+// own tools (unicode_start, kbd_mode -u) switch together with its output.
+bool unicode_console(const char* type) {
+    if (type == nullptr || std::strcmp(type, "linux") != 0) return false;
+    int mode = 0;
+    return ioctl(STDOUT_FILENO, KDGKBMODE, &mode) == 0 && mode == K_UNICODE;
+}
+
+}  // namespace
+
+struct TerminalBackend::State {
+    bool terminfo = false;
+    termios user_modes{};
+    termios editor_modes{};
+    bool modes_set = false;
+    int wake_read = -1;
+    int wake_write = -1;
+    bool handlers = false;
+
+    bool utf8 = false;
+    KeyDecoder decoder;
+    bool input_closed = false;
+    // Bytes the terminal already held when a read last filled the decoder, and when that was:
+    // they came then, however late there is room to read them.
+    std::size_t early_bytes = 0;
+    long long early_ms = 0;
+
+    std::unique_ptr<ScreenWriter> writer;
+    const CellGrid* last = nullptr;  // the grid as last presented; the console's own
+    std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
+    ModeBytes modes;                 // the modes the editor keeps, and how to give them back
+    int user_cursor = -1;            // the cursor shape the terminal said the user had; -1: unknown
+    bool cursor_set = false;         // the editor's cursor shape is in force
+    bool awaiting_answers = false;   // the questions asked on taking the screen are unanswered
+    long long asked_ms = 0;          // when they were asked
+    std::string restore_bytes;       // give it back, as a crash does too
+    std::string bell_bytes;
+    bool must_enter = true;  // the next update first takes the screen (again)
+    bool entered = false;    // the screen was taken, so leaving must give it back
+    // What the wake-up pipe said and was not acted on yet.
+    bool woke_stopped = false;
+    bool woke_continued = false;
+    bool woke_resized = false;
+    int lines = 0;
+    int columns = 0;
+
+    void release();
+    void give_back(bool stopping = false);
+    void restore_now();
+    void take_back();
+    bool write_out(std::string_view bytes);
+    void start();
+    void prepare_high_bytes();
+    void learn_keys();
+    void update_restore_bytes();
+    void set_editor_modes();
+    void take_size();
+    void draw();
+    void read_wake();
+    void handle_wake();
+    void read_input();
+    bool read_early_bytes();
+    void see_input(short revents);
+    void take_reply(bool running);
+    int behind_notice(int key) const;
+    std::string modes_off() const;
+    void await_answers(bool stopping);
+};
+
+void TerminalBackend::State::release() {
+    give_back();
+    if (handlers) {
+        signals::uninstall();
+        handlers = false;
+    }
+    if (wake_read >= 0) close(wake_read);
+    if (wake_write >= 0) close(wake_write);
+    wake_read = wake_write = -1;
+    if (terminfo) release_terminfo();
+    terminfo = false;
+}
+
+// Giving the terminal back is one step that nothing cuts short: a signal that ends the run
+// while it waits for the answers or writes the way back ends the wait at once, and the way back
+// is then written as a signal's way out writes it. Whatever comes, the terminal gets its
+// screen, modes and cursor back.
+void TerminalBackend::State::give_back(bool stopping) {
+    if (entered) {
+        await_answers(stopping);
+        // On the way out after a signal the terminal may not be reading (a stalled
+        // connection, a full pty): nothing may wait for it then.
+        if (ending_signals::pending() != 0 || !write_out(restore_bytes)) restore_now();
+    }
+    // Exactly the modes the user had; once the run is to end, at once.
+    if (modes_set) set_modes(user_modes, ending_signals::pending() != 0 ? TCSANOW : TCSADRAIN);
+    modes_set = entered = cursor_set = false;
+}
+
+// The way back without waiting for the terminal: what it has not taken of the screen is
+// dropped, a cancel ends a sequence cut in two, and the way back waits in its place for when
+// the terminal reads again.
+void TerminalBackend::State::restore_now() {
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    write_all(STDOUT_FILENO, signals::kCancel + restore_bytes);
+}
+
+// The user's own Alt key and cursor shape back: the shape the terminal said, or the
+// terminal's one default where the editor set its shape without asking.
+std::string TerminalBackend::State::modes_off() const {
+    if (!cursor_set) return modes.leave;
+    return modes.leave + (user_cursor >= 0 ? cursor_shape_bytes(user_cursor) : modes.cursor_reset);
+}
+
+// An answer to the questions asked on taking the screen: the user's cursor shape, which lets
+// the editor set its own while it `running`, or the device attributes, which come last and so
+// say that every other answer is in.
+void TerminalBackend::State::take_reply(bool running) {
+    if (decoder.last_reply_kind() == Reply::kDeviceAttributes) {
+        awaiting_answers = false;
+        return;
+    }
+    const int shape = cursor_shape_in(decoder.last_reply());
+    if (shape < 0) return;
+    user_cursor = shape;
+    const bool set_now = running && entered && modes.asks_cursor && !cursor_set;
+    if (set_now) cursor_set = true;
+    // The way back first, so that a crash from here on gives the shape back too.
+    update_restore_bytes();
+    if (set_now) write_out(modes.cursor);
+}
+
+// Before the terminal is given back, the answers still on their way are read, so that the
+// user's cursor shape is known and no answer arrives after the editor has gone, where the shell
+// would take it for typing. A terminal that answers does so within kAnswerWindowMs of the
+// questions; one that has had that long and said nothing is not waited for. Keys typed
+// meanwhile go with the editor. Once the run is to end, only the answers already there are
+// read; and when the terminal is given up for a stop, a continue ends the wait too, since no
+// one else reads the terminal before the editor again.
+void TerminalBackend::State::await_answers(bool stopping) {
+    while (awaiting_answers && !input_closed) {
+        if (stopping && signals::continued_since_stop()) return;
+        const int key = decoder.next();
+        if (key == kTerminalReply) {
+            take_reply(false);
+            continue;
+        }
+        if (key != kNoKey && key != kNeedMore) continue;
+        const long long now = now_ms();
+        const long long rest_due = decoder.last_arrival() + kEscapeTimeoutMs;
+        if (key == kNeedMore && rest_due <= now) {
+            if (!read_early_bytes()) decoder.expire();
+            continue;
+        }
+        long long left = ending_signals::pending() != 0 ? 0 : asked_ms + kAnswerWindowMs - now;
+        left = std::max(0LL, left);
+        const bool for_rest = key == kNeedMore && rest_due - now < left;
+        if (for_rest) left = rest_due - now;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
+        const int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready == 0 && !for_rest) return;
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        // An ending signal's byte: the wait ends at once, as the next round sees.
+        if (fds[1].revents != 0) read_wake();
+        see_input(fds[0].revents);
+    }
+}
+
+// A key typed while the too-small notice stands. The save prompt's answer is taken (the notice
+// shows it), and F10 or Alt+0, the way out the notice names: it leaves the editor as F10 does,
+// and a dialog's word as Escape does. Any other key is refused: the user could not see what it
+// did.
+int TerminalBackend::State::behind_notice(int key) const {
+    const Awaiting awaiting = last == nullptr ? Awaiting::kKey : last->awaiting();
+    if (awaiting == Awaiting::kAnswer) return key;
+    if (key != (kExtended | scan::kF10)) return kRefusedKey;
+    constexpr int kEscape = 27;
+    return awaiting == Awaiting::kWord ? kEscape : key;
+}
+
+void TerminalBackend::State::take_back() {
+    // After a stop the terminal is the user's again: take its modes and screen back.
+    if (set_modes(editor_modes, TCSADRAIN)) modes_set = true;
+    must_enter = true;
+}
+
+// Writes all of `bytes` to the terminal, through interruptions and partial writes; gives whether
+// all of them went. A terminal that is gone takes nothing more (the key reader then sees it
+// closed), and once a signal ends the run nothing waits for a terminal that does not read.
+bool TerminalBackend::State::write_out(std::string_view bytes) {
+    const auto put = [bytes](std::size_t done) -> ssize_t {
+        for (;;) {
+            if (ending_signals::pending() != 0) return 0;
+            const ssize_t written =
+                ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+            if (written >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return written;
+            // A terminal whose buffer is full (a non-blocking descriptor): wait until it reads.
+            pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+            const int ready = poll(&fd, 1, -1);
+            if (ready < 0 && errno == EINTR) return -1;
+            if (ready < 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return 0;
+        }
+    };
+    return write_all_with(bytes.size(), put) == bytes.size();
+}
+
+void TerminalBackend::State::start() {
+    const char* type = std::getenv("TERM");
+    const std::string problem = load_terminfo(type);
+    if (!problem.empty()) throw TerminalError(problem);
+    terminfo = true;
+    if (tcgetattr(STDOUT_FILENO, &user_modes) != 0) {
+        throw TerminalError(system_error("cannot read the terminal's modes"));
+    }
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw TerminalError(system_error("cannot make the wake-up pipe"));
+    }
+    wake_read = pipe_ends[0];
+    wake_write = pipe_ends[1];
+    signals::install(wake_write, user_modes);
+    handlers = true;
+
+    editor_modes = raw_modes(user_modes);
+    set_editor_modes();
+    // Only the character set is taken from the locale: it tells UTF-8 terminals from others.
+    // Where the locale's name says it, the locale is not loaded at all (its tables and the
+    // conversion cache cost some 170 KiB of memory and 17 system calls). Numbers keep the
+    // decimal point of the C locale.
+    const Charset charset = charset_of_locale_name(ctype_locale_name());
+    if (charset == Charset::kAsk) std::setlocale(LC_CTYPE, "");
+    utf8 = charset == Charset::kUtf8 ||
+           (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) ||
+           (charset == Charset::kAscii && unicode_console(type));
+    decoder = KeyDecoder(utf8);
+    // In the C locale no high byte is a character, which the decoder assumes until told.
+    if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
+    learn_keys();
+    writer = std::make_unique<ScreenWriter>(screen_strings(utf8),
+                                            [this](std::string_view bytes) { write_out(bytes); });
+    modes = editor_mode_bytes(type);
+    enter_bytes = modes.ask + capability("smcup") + capability("enacs") + modes.enter;
+    // A cursor whose reset is the terminal's one default is set at once; any other only once
+    // the terminal has said the user's shape.
+    if (!modes.asks_cursor && !modes.cursor_reset.empty()) enter_bytes += modes.cursor;
+    bell_bytes = capability("bel");
+    take_size();
+    update_restore_bytes();
+}
+
+void TerminalBackend::State::set_editor_modes() {
+    if (!set_modes(editor_modes, TCSADRAIN)) {
+        throw TerminalError(system_error("cannot set the terminal's modes"));
+    }
+    modes_set = true;
+}
+
+void TerminalBackend::State::prepare_high_bytes() {
+    std::array<int, 128> high{};
+    for (int code = 0x80; code < 256; ++code) {
+        // A single-byte locale's character, taken as its code page 437 code where it has one.
+        const wint_t wide = btowc(code);
+        const auto cp =
+            wide == WEOF ? std::nullopt : cp437::from_unicode(static_cast<char32_t>(wide));
+        high[static_cast<std::size_t>(code - 0x80)] = cp && *cp != 0 ? *cp : kForeignKey;
+    }
+    decoder.set_high_bytes(high);
+}
+
+void TerminalBackend::State::learn_keys() {
+    for (const KeyName& name : kKeyNames) {
+        const std::string bytes = capability(name.capability);
+        if (!bytes.empty()) decoder.add_sequence(bytes, name.key);
+    }
+}
+
+void TerminalBackend::State::update_restore_bytes() {
+    std::string bytes = capability("rmkx") + capability("sgr0") + capability("op");
+    const std::string leave = capability("rmcup");
+    if (!leave.empty()) {
+        bytes += leave;
+    } else {
+        // No alternate screen: leave the cursor below the editor's screen.
+        bytes += cursor_move(lines > 0 ? lines - 1 : 0, 0) + "\r\n";
+    }
+    bytes += modes_off();
+    restore_bytes = bytes;
+    // Until the screen is taken a signal has only the modes to give back.
+    signals::set_restore_bytes(entered ? restore_bytes : std::string_view());
+}
+
+void TerminalBackend::State::take_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        lines = size.ws_row;
+        columns = size.ws_col;
+        return;
+    }
+    if (lines > 0) return;
+    // No size from the terminal itself: the one its entry gives, or the usual one.
+    lines = capability_number("lines", 24);
+    columns = capability_number("cols", 80);
+}
+
+void TerminalBackend::State::draw() {
+    if (last == nullptr) return;
+    if (must_enter) {
+        writer->queue(enter_bytes);
+        entered = true;
+        must_enter = false;
+        awaiting_answers = modes.asks_cursor;
+        asked_ms = now_ms();
+        // The user may have changed the shape while the editor was stopped: it is asked anew.
+        user_cursor = -1;
+        cursor_set = !modes.asks_cursor && !modes.cursor_reset.empty();
+        update_restore_bytes();
+    }
+    writer->update(*last, columns, lines);
+}
+
+// Takes what the wake-up pipe holds; an ending signal's byte needs no note, its handler has
+// recorded it.
+void TerminalBackend::State::read_wake() {
+    char bytes[64];
+    for (;;) {
+        const ssize_t count = read(wake_read, bytes, sizeof bytes);
+        if (count <= 0) return;
+        for (ssize_t i = 0; i < count; ++i) {
+            woke_stopped = woke_stopped || bytes[i] == signals::kStopped;
+            woke_continued = woke_continued || bytes[i] == signals::kContinued;
+            woke_resized = woke_resized || bytes[i] == signals::kResized;
+        }
+    }
+}
+
+void TerminalBackend::State::handle_wake() {
+    read_wake();
+    // A stop that comes with an end pending, or while the terminal is given back for one,
+    // ends the run instead.
+    while (woke_stopped && ending_signals::pending() == 0) {
+        give_back(true);
+        if (ending_signals::pending() != 0) return;
+        // Returns at once when a continue has come since the stop was asked for.
+        signals::stop_process();
+        // Every stop asked for before the continue is served; the continue's own byte is read
+        // with the rest, for one redraw.
+        woke_stopped = false;
+        woke_continued = true;
+        read_wake();
+    }
+    if (ending_signals::pending() != 0) return;
+    if (!woke_continued && !woke_resized) return;
+    if (woke_continued) take_back();
+    woke_continued = woke_resized = false;
+    take_size();
+    update_restore_bytes();
+    writer->invalidate();
+    draw();
+}
+
+void TerminalBackend::State::read_input() {
+    const std::span<char> room = decoder.space();
+    if (room.empty()) return;
+    const ssize_t count = read(STDIN_FILENO, room.data(), room.size());
+    if (count > 0) {
+        const long long now = now_ms();
+        const auto got = static_cast<std::size_t>(count);
+        const std::size_t early = std::min(got, early_bytes);
+        decoder.commit(early, early_ms);
+        decoder.commit(got - early, now);
+        early_bytes -= early;
+        // A read that filled the room may have left more in the terminal: those bytes came by
+        // now, and a key that waits for its room to be read must not be split by the wait.
+        int waiting = 0;
+        if (got == room.size() && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+            if (early_bytes == 0) early_ms = now;
+            early_bytes = std::max(early_bytes, static_cast<std::size_t>(waiting));
+        }
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of file, or the terminal is gone (EIO after a hangup): no key will come again.
+        input_closed = true;
+    }
+}
+
+// Reads bytes the terminal held already when the decoder last filled, before the Escape
+// timeout may end a sequence they finish; gives whether any were read.
+bool TerminalBackend::State::read_early_bytes() {
+    if (early_bytes == 0 || decoder.full() || input_closed) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) {
+        early_bytes = 0;
+        return false;
+    }
+    read_input();
+    return true;
+}
+
+void TerminalBackend::State::see_input(short revents) {
+    if ((revents & POLLNVAL) != 0) {
+        input_closed = true;
+    } else if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (decoder.full()) {
+            // No room for more keys: only a hangup is taken note of until the keys are read.
+            input_closed = input_closed || (revents & (POLLHUP | POLLERR)) != 0;
+        } else {
+            read_input();
+        }
+    }
+}
+
+TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+    try {
+        state_->start();
+    } catch (...) {
+        state_->release();
+        throw;
+    }
+}
+
+TerminalBackend::~TerminalBackend() {
+    state_->release();
+}
+
+void TerminalBackend::present(const CellGrid& grid) {
+    state_->last = &grid;
+    state_->draw();
+}
+
+int TerminalBackend::read_key() {
+    State& st = *state_;
+    for (;;) {
+        // Once the run is to end, no key typed before is acted on.
+        if (st.input_closed || ending_signals::pending() != 0) return kEndOfInput;
+        const int key = st.decoder.next();
+        if (key == kTerminalReply) {
+            st.take_reply(true);
+            continue;
+        }
+        if (key != kNoKey && key != kNeedMore) {
+            if (fold_for(st.columns, st.lines) == Fold::kTooSmall) return st.behind_notice(key);
+            return key;
+        }
+        int timeout = -1;
+        if (key == kNeedMore) {
+            // The rest of a sequence comes within the Escape timeout of its last byte or not
+            // at all.
+            const long long left = st.decoder.last_arrival() + kEscapeTimeoutMs - now_ms();
+            if (left <= 0) {
+                if (!st.read_early_bytes()) st.decoder.expire();
+                continue;
+            }
+            timeout = static_cast<int>(left);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {st.wake_read, POLLIN, 0}};
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno != EINTR && errno != EAGAIN) st.input_closed = true;
+            continue;
+        }
+        if (ready == 0) {
+            st.decoder.expire();
+            continue;
+        }
+        if (fds[1].revents != 0) st.handle_wake();
+        st.see_input(fds[0].revents);
+    }
+}
+
+void TerminalBackend::repaint() {
+    state_->writer->invalidate();
+}
+
+void TerminalBackend::bell() {
+    state_->write_out(state_->bell_bytes);
+}
+
+void TerminalBackend::wait(int milliseconds) {
+    // The terminal is read meanwhile, so a hangup or a signal ends the wait at once and every
+    // key typed meanwhile is queued with the time it came; a resize or a continue is seen to
+    // at once, so the screen stays right.
+    State& st = *state_;
+    const long long deadline = now_ms() + milliseconds;
+    for (;;) {
+        if (st.input_closed || ending_signals::pending() != 0) return;
+        const long long left = deadline - now_ms();
+        if (left <= 0) return;
+        pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(st.decoder.full() ? 0 : POLLIN), 0},
+                         {st.wake_read, POLLIN, 0}};
+        const int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready < 0) {
+            if (errno != EINTR && errno != EAGAIN) return;
+            continue;
+        }
+        if (ready == 0) continue;
+        if (fds[1].revents != 0) st.handle_wake();
+        st.see_input(fds[0].revents);
+    }
+}
+
+}  // namespace console

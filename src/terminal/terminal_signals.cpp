@@ -1,0 +1,171 @@
+// Signal handlers of the terminal backend. Only a crash acts inside its handler (tcflush(),
+// write(), tcsetattr(), raise()); every other handler writes one byte into the wake-up pipe.
+#include "terminal/terminal_signals.hpp"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "console/ending_signals.hpp"
+#include "console/signal_actions.hpp"
+#include "console/write_all.hpp"
+
+namespace console::terminal_signals {
+namespace {
+
+// The synchronous crashes: the code cannot go on, so the handler gives the terminal back.
+struct Crash {
+    int signal;
+    const char* name;
+};
+constexpr std::array<Crash, 7> kCrashes = {{{SIGSEGV, "SIGSEGV"},
+                                            {SIGBUS, "SIGBUS"},
+                                            {SIGFPE, "SIGFPE"},
+                                            {SIGILL, "SIGILL"},
+                                            {SIGTRAP, "SIGTRAP"},
+                                            {SIGSYS, "SIGSYS"},
+                                            {SIGABRT, "SIGABRT"}}};
+
+volatile sig_atomic_t g_wake_fd = -1;
+// Whether a continue came after the last stop was asked for: that stop is over before it began.
+volatile sig_atomic_t g_continued = 0;
+termios g_user_modes{};
+char g_restore[256];
+volatile sig_atomic_t g_restore_length = 0;
+// A crash from a stack overflow still needs a stack to restore the terminal on.
+alignas(16) char g_alternate_stack[64 * 1024];
+
+// A signal handler, which clang-tidy does not check (its bugprone-signal-handler checks C code
+// only): it may call only async-signal-safe functions (here tcflush(), write(), tcsetattr(),
+// and end_by's sigaction(), raise(), sigprocmask() and _exit()) and touch only volatile
+// sig_atomic_t flags, errno and what was prepared before the signal.
+// tests/scripts/signal_handlers_test.py holds the built editor to that.
+void on_crash(int signal) {
+    // The screen output may be cut in the middle of a sequence, and the terminal may not be
+    // reading at all: drop what it has not taken, cancel the sequence, and queue the way back.
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    const char cancel = kCancel;
+    write_all(STDOUT_FILENO, std::string_view(&cancel, 1));
+    write_all(STDOUT_FILENO,
+              std::string_view(g_restore, static_cast<std::size_t>(g_restore_length)));
+    while (tcsetattr(STDOUT_FILENO, TCSANOW, &g_user_modes) != 0 && errno == EINTR) {
+    }
+
+    const char* name = "a crash";
+    for (const Crash& crash : kCrashes) {
+        if (crash.signal == signal) name = crash.name;
+    }
+    write_all(STDERR_FILENO, "morvant: ended by ");
+    write_all(STDERR_FILENO, name);
+    write_all(STDERR_FILENO, "; unsaved changes, if any, were discarded\n");
+
+    // Ended by the same signal at its default action, so the shell, a debugger or a core dump
+    // sees the crash as it was.
+    ending_signals::end_by(signal);
+}
+
+// A signal handler, which clang-tidy does not check (its bugprone-signal-handler checks C code
+// only): it may call only async-signal-safe functions (here write()) and touch only volatile
+// sig_atomic_t flags, errno and what was prepared before the signal.
+// tests/scripts/signal_handlers_test.py holds the built editor to that.
+void on_wake(int signal) {
+    const int saved_errno = errno;
+    const char byte = signal == SIGWINCH ? kResized : signal == SIGTSTP ? kStopped : kContinued;
+    if (signal == SIGTSTP) g_continued = 0;
+    if (signal == SIGCONT) g_continued = 1;
+    const int fd = g_wake_fd;
+    // A full pipe already holds a wake-up: the byte lost is not missed.
+    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
+    }
+    errno = saved_errno;
+}
+
+// `flags` as the SA_ constants are: unsigned, SA_RESETHAND being the top bit, which sa_flags (an
+// int) holds as its sign bit.
+void replace(int signal, void (*handler)(int), unsigned flags, const sigset_t& mask) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = mask;
+    action.sa_flags = static_cast<int>(flags);
+    signal_actions::replace(signal, action);
+}
+
+bool ignored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void install(int wake_fd, const termios& user_modes) {
+    g_wake_fd = wake_fd;
+    g_user_modes = user_modes;
+    stack_t stack{};
+    stack.ss_sp = g_alternate_stack;
+    stack.ss_size = sizeof g_alternate_stack;
+    sigaltstack(&stack, nullptr);
+    // A real fault ends the process whether its signal is ignored or not, so every crash gets
+    // the handler.
+    sigset_t none;
+    sigemptyset(&none);
+    for (const Crash& crash : kCrashes) {
+        replace(crash.signal, on_crash, SA_RESETHAND | SA_ONSTACK, none);
+    }
+    ending_signals::install(wake_fd);
+    // One wake-up at a time, so the pipe has them in the order they came.
+    sigset_t wakes;
+    sigemptyset(&wakes);
+    for (int signal : {SIGTSTP, SIGWINCH, SIGCONT}) sigaddset(&wakes, signal);
+    // A stop stays ignored where the shell has no job control.
+    if (!ignored(SIGTSTP)) replace(SIGTSTP, on_wake, SA_RESTART, wakes);
+    replace(SIGWINCH, on_wake, SA_RESTART, wakes);
+    replace(SIGCONT, on_wake, SA_RESTART, wakes);
+}
+
+void uninstall() {
+    ending_signals::release();
+    g_wake_fd = -1;
+    signal_actions::restore_all();
+}
+
+void set_restore_bytes(std::string_view bytes) {
+    const std::size_t length =
+        bytes.size() < sizeof g_restore ? bytes.size() : sizeof g_restore - 1;
+    g_restore_length = 0;
+    if (length > 0) std::memcpy(g_restore, bytes.data(), length);
+    g_restore_length = static_cast<sig_atomic_t>(length);
+}
+
+bool continued_since_stop() {
+    return g_continued != 0;
+}
+
+void stop_process() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &stop, &before);
+    struct sigaction default_action {};
+    struct sigaction ours {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &default_action, &ours);
+    // Held, the stop waits for the mask to be put back, and a continue that comes meanwhile
+    // drops it (the kernel drops every held stop when a continue comes); one that came
+    // before the stop was held is seen here, and the stop is dropped by hand.
+    raise(SIGTSTP);
+    if (continued_since_stop()) {
+        const timespec none{};
+        sigtimedwait(&stop, nullptr, &none);
+    }
+    // Here the process stops. In an orphaned process group the kernel drops the stop; then
+    // this returns at once.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+}  // namespace console::terminal_signals

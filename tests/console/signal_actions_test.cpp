@@ -1,0 +1,72 @@
+// The table of replaced dispositions: each signal gets back the disposition it had before the
+// first replacement, however often it was replaced since.
+#include "console/signal_actions.hpp"
+
+#include <gtest/gtest.h>
+
+namespace console {
+namespace {
+
+void found(int /*signal*/) {}
+void ours(int /*signal*/) {}
+void ours_again(int /*signal*/) {}
+
+using Handler = void (*)(int);
+
+void set(int signal, Handler handler) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    ASSERT_EQ(sigaction(signal, &action, nullptr), 0);
+}
+
+Handler handler_of(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+bool replace(int signal, Handler handler) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    return signal_actions::replace(signal, action);
+}
+
+TEST(SignalActions, TheDispositionFoundFirstIsPutBack) {
+    set(SIGUSR1, found);
+    EXPECT_TRUE(replace(SIGUSR1, ours));
+    EXPECT_EQ(handler_of(SIGUSR1), ours);
+    EXPECT_TRUE(replace(SIGUSR1, ours_again));
+    EXPECT_EQ(handler_of(SIGUSR1), ours_again);
+    EXPECT_TRUE(signal_actions::replaced(SIGUSR1));
+    signal_actions::restore(SIGUSR1);
+    EXPECT_EQ(handler_of(SIGUSR1), found);
+    EXPECT_FALSE(signal_actions::replaced(SIGUSR1));
+    // Restored once, it is left alone afterwards.
+    set(SIGUSR1, ours);
+    signal_actions::restore(SIGUSR1);
+    EXPECT_EQ(handler_of(SIGUSR1), ours);
+    set(SIGUSR1, SIG_DFL);
+}
+
+TEST(SignalActions, RestoreAllPutsBackEverySignalAndOnlyThose) {
+    set(SIGUSR1, found);
+    set(SIGUSR2, SIG_IGN);
+    set(SIGWINCH, found);
+    EXPECT_TRUE(replace(SIGUSR1, ours));
+    EXPECT_TRUE(replace(SIGUSR2, ours));
+    signal_actions::restore_all();
+    EXPECT_EQ(handler_of(SIGUSR1), found);
+    EXPECT_EQ(handler_of(SIGUSR2), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGWINCH), found);
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGWINCH}) set(signal, SIG_DFL);
+}
+
+TEST(SignalActions, SignalsThatCannotBeCaughtAreNotKept) {
+    EXPECT_FALSE(replace(SIGKILL, ours));
+    EXPECT_FALSE(signal_actions::replaced(SIGKILL));
+    EXPECT_FALSE(replace(0, ours));
+    EXPECT_FALSE(replace(NSIG, ours));
+}
+
+}  // namespace
+}  // namespace console
