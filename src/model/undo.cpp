@@ -2,12 +2,18 @@
 #include "model/undo.hpp"
 
 #include <cassert>
+#include <type_traits>
 
 namespace morvant {
 
 UndoList::UndoList()
     : steps_ring_(std::make_unique_for_overwrite<Step[]>(kUndoSteps)),
-      cells_ring_(std::make_unique_for_overwrite<Cell[]>(kCellRing)) {}
+      cells_ring_(std::make_unique_for_overwrite<Cell[]>(kCellRing)) {
+    // Made for overwrite, the rings are left as the system gave them: no page is written (and
+    // so none is made resident) before a step reaches it.
+    static_assert(std::is_trivially_default_constructible_v<Step> &&
+                  std::is_trivially_default_constructible_v<Cell>);
+}
 
 void UndoList::begin_step(const UndoCursor& where) {
     if (steps_ == kUndoSteps) drop_oldest();
@@ -17,7 +23,9 @@ void UndoList::begin_step(const UndoCursor& where) {
     Step& step = steps_ring_[(oldest_ + steps_) % kUndoSteps];
     step.first_cell = (cells_begin_ + cells_used_) % kCellRing;
     step.cells = 0;
-    step.cursor = where;
+    step.row = where.row;
+    step.col = where.col;
+    step.hex_pos = where.hex_pos;
     ++steps_;
     kept_.reset();
     open_ = true;
@@ -53,7 +61,7 @@ std::optional<UndoCursor> UndoList::undo(PageRows& bytes, PageRows& present) {
     }
     cells_used_ -= step.cells;
     --steps_;
-    return step.cursor;
+    return UndoCursor{step.row, step.col, step.hex_pos};
 }
 
 void UndoList::clear() {

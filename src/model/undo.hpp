@@ -57,10 +57,14 @@ class UndoList {
     bool at_load() const { return steps_ == 0 && reaches_back_; }
 
   private:
+    // Without default values, as Cell: the rings are made without writing to them, so their
+    // pages stay untouched until a step reaches them.
     struct Step {
         std::size_t first_cell;  // where its cells start in the ring of cells
         std::uint16_t cells;
-        UndoCursor cursor;
+        std::int16_t row;  // where the key found the cursor
+        std::int16_t col;
+        std::int16_t hex_pos;
     };
     struct Cell {
         std::uint16_t index;  // in the page buffer, 0..271
