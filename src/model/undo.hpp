@@ -21,14 +21,12 @@ struct UndoCursor {
 
 /// The steps since the page was loaded or saved, each the cells one key changed (a hex digit,
 /// a character, a whole number entry, a whole paste) with their old bytes and presence. Holds
-/// the last kUndoSteps steps; older ones fall off. Its storage is made once, with the list,
-/// and no step allocates; memory the steps never reach is never touched.
+/// the last kUndoSteps steps; older ones fall off. Its storage is made once, at the first step,
+/// and no later step allocates; memory the steps never reach is never touched.
 class UndoList {
   public:
     /// The steps the list keeps at least.
     static constexpr std::size_t kUndoSteps = 1024;
-
-    UndoList();
 
     /// Opens a step for a key about to change the page, which found the cursor at `where`.
     void begin_step(const UndoCursor& where);
@@ -74,6 +72,7 @@ class UndoList {
     // At most every cell of the page in each step.
     static constexpr std::size_t kCellRing = kUndoSteps * kBufferCells;
 
+    bool make_rings();
     void drop_oldest();
 
     std::unique_ptr<Step[]> steps_ring_;
