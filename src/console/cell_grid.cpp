@@ -7,10 +7,6 @@
 
 namespace console {
 
-CellGrid::CellGrid() {
-    clear();
-}
-
 void CellGrid::place_cursor(int column, int row) {
     if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
     column_ = column;

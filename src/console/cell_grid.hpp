@@ -39,7 +39,9 @@ struct Cell {
 /// The screen in memory; every write the editor makes lands here first.
 class CellGrid {
   public:
-    CellGrid();
+    /// A blank screen in light grey on black, the cursor at 1,1: what clear() leaves with the
+    /// colours a grid starts with.
+    CellGrid() = default;
 
     void set_text_colour(int colour) { fg_ = static_cast<std::uint8_t>(colour & 7); }
     void set_background(int colour) { bg_ = static_cast<std::uint8_t>(colour & 7); }

@@ -110,6 +110,13 @@ TEST(CellGridTest, ClearUsesTheCurrentColours) {
     EXPECT_EQ(g.at(40, 12).bg, 3);
     EXPECT_EQ(g.cursor_column(), 1);
     EXPECT_EQ(g.cursor_row(), 1);
+
+    // A new grid is the screen a clear in the first colours leaves.
+    CellGrid fresh;
+    CellGrid cleared;
+    cleared.write("junk");
+    cleared.clear();
+    EXPECT_TRUE(fresh == cleared);
 }
 
 }  // namespace
