@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "system/retry.hpp"
 
@@ -66,43 +67,56 @@ constexpr std::size_t count_names(std::string_view names) {
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), ' ')) + 1;
 }
 
-// A list of names split and sorted at compile time, for a binary search by name. Each name is
-// kept as its place in the list's text, not as a pointer: the table then needs no relocation
-// when the program is loaded, and stays in read-only pages shared with the file.
+// The standard names are at most eight characters: each is looked up as the number its bytes
+// make, read as a big-endian word padded with zeros, whose order is the names' order.
+constexpr std::size_t kLongestName = 8;
+
+constexpr std::uint64_t name_key(std::string_view name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < kLongestName; ++i) {
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    }
+    return key;
+}
+
+// A list of names split and sorted at compile time, for a binary search by name: as numbers
+// (name_key), without a pointer, so that the table needs no relocation when the program is
+// loaded and stays in read-only pages shared with the file, and a lookup compares words.
 template <const std::string_view& kNames>
 struct NameIndex {
-    struct Name {
-        std::uint16_t offset = 0;
-        std::uint8_t length = 0;
-        std::uint16_t index = 0;
-    };
     static constexpr std::size_t kCount = count_names(kNames);
-    std::array<Name, kCount> sorted{};
-
-    static constexpr std::string_view text(const Name& name) {
-        return kNames.substr(name.offset, name.length);
-    }
+    std::array<std::uint64_t, kCount> keys{};
+    std::array<std::uint16_t, kCount> positions{};  // each key's place in the list
 
     constexpr NameIndex() {
-        static_assert(kNames.size() <= UINT16_MAX && kCount <= UINT16_MAX);
+        static_assert(kCount <= UINT16_MAX);
+        std::array<std::pair<std::uint64_t, std::uint16_t>, kCount> sorted{};
         std::size_t start = 0;
         for (std::size_t count = 0; count < kCount; ++count) {
             const std::size_t end = std::min(kNames.find(' ', start), kNames.size());
-            sorted[count] = {static_cast<std::uint16_t>(start),
-                             static_cast<std::uint8_t>(end - start),
-                             static_cast<std::uint16_t>(count)};
+            const std::string_view name = kNames.substr(start, end - start);
+            if (name.empty() || name.size() > kLongestName) throw "a name is empty or too long";
+            sorted[count] = {name_key(name), static_cast<std::uint16_t>(count)};
             start = end + 1;
         }
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const Name& a, const Name& b) { return text(a) < text(b); });
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < kCount; ++i) {
+            keys[i] = sorted[i].first;
+            positions[i] = sorted[i].second;
+        }
     }
 
     // The position of `name` in the list, or -1.
     int find(std::string_view name) const {
-        const auto at =
-            std::lower_bound(sorted.begin(), sorted.end(), name,
-                             [](const Name& a, std::string_view b) { return text(a) < b; });
-        return at != sorted.end() && text(*at) == name ? at->index : -1;
+        // A zero byte would read as the padding of a shorter name.
+        if (name.empty() || name.size() > kLongestName ||
+            name.find('\0') != std::string_view::npos) {
+            return -1;
+        }
+        const std::uint64_t key = name_key(name);
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || *at != key) return -1;
+        return positions[static_cast<std::size_t>(at - keys.begin())];
     }
 };
 

@@ -416,6 +416,24 @@ TEST(Terminfo, ExtendedStringsAreFoundWhereverTheirValuesStand) {
     EXPECT_EQ(reader.string("N12000"), nullptr);
 }
 
+// A standard name is found whole: not as the prefix of a longer one, nor with more after it,
+// nor padded with a zero byte; the longest names (eight characters) are found like the rest.
+TEST(Terminfo, StandardNamesAreFoundWhole) {
+    Terminfo reader;
+    ASSERT_TRUE(reader.parse(system_entry("xterm-256color")));
+    EXPECT_EQ(show(reader.string("cup")), show("\x1b[%i%p1%d;%p2%dH"));
+    EXPECT_NE(reader.string("setaf"), nullptr);
+    EXPECT_EQ(reader.number("colors"), 256);
+    EXPECT_TRUE(reader.flag("am"));
+    const std::string names[] = {"cu",          "cupx", std::string("cup\0", 4), "", "setcolorx",
+                                 "smcup smcup", "CUP"};
+    for (const std::string& name : names) {
+        EXPECT_EQ(reader.string(name), nullptr) << name;
+        EXPECT_EQ(reader.number(name), -1) << name;
+        EXPECT_FALSE(reader.flag(name)) << name;
+    }
+}
+
 TEST(Terminfo, BytesThatAreNoEntryAreRefused) {
     const std::string entry = system_entry("xterm-256color");
     ASSERT_GT(entry.size(), 100u);
