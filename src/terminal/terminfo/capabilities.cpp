@@ -15,20 +15,19 @@ namespace {
 // hardware terminals on slow lines, and tputs sends none of them at today's line speeds.
 std::string without_padding(std::string_view string) {
     std::string out;
+    out.reserve(string.size());
     // Once no '>' follows, none of the "$<" after it can close: looking again for each of
-    // them would make a long entry's string cost its length squared.
-    bool closed_ahead = true;
-    for (std::size_t i = 0; i < string.size(); ++i) {
-        if (closed_ahead && string[i] == '$' && i + 1 < string.size() && string[i + 1] == '<') {
-            const std::size_t end = string.find('>', i);
-            if (end != std::string_view::npos) {
-                i = end;
-                continue;
-            }
-            closed_ahead = false;
-        }
-        out.push_back(string[i]);
+    // them would make a long entry's string cost its length squared. The text between the
+    // padding goes over in one piece.
+    std::size_t from = 0;
+    for (std::size_t at = string.find("$<"); at != std::string_view::npos;
+         at = string.find("$<", from)) {
+        const std::size_t end = string.find('>', at);
+        if (end == std::string_view::npos) break;
+        out.append(string.substr(from, at - from));
+        from = end + 1;
     }
+    out.append(string.substr(from));
     return out;
 }
 
