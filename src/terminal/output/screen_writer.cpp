@@ -96,11 +96,6 @@ void ScreenWriter::queue(std::string_view bytes) {
     append(bytes);
 }
 
-bool ScreenWriter::bold_for(std::uint8_t background) const {
-    // Without colours the highlighted backgrounds (key bar, control bytes) show in bold.
-    return !strings_.colour && background != 0 && background != 7;
-}
-
 bool ScreenWriter::looks_same(const Cell& shown, const Cell& want) const {
     if (shown.fg == kUnknown) return false;
     const Glyph& glyph = glyphs_[want.code];
@@ -122,8 +117,8 @@ bool ScreenWriter::can_rewrite(std::size_t index) const {
     return looks_same(shown_[index], want_[index]) && fits_state(want_[index]);
 }
 
-void ScreenWriter::append(std::string_view bytes) {
-    if (bytes.size() > buffer_.size() - used_) flush();
+void ScreenWriter::append_long(std::string_view bytes) {
+    flush();
     if (bytes.size() > buffer_.size()) {
         sink_(bytes);
         return;
@@ -390,7 +385,7 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
     set_line_drawing(glyph.line);
     const bool guard = corner && strings_.auto_margin && !strings_.eat_newline;
     if (guard) append(strings_.margins_off);
-    append(glyph.text());
+    append_glyph(glyph);
     if (guard) append(strings_.margins_on);
     column_ = column + 1;
     // At the right margin the terminals differ in where the cursor is now.
@@ -472,11 +467,30 @@ void ScreenWriter::draw_line(int line) {
             static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
                                       (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
     }
+    // The cell in the last column of the terminal's last line needs its guard.
+    const int last = line == lines_ - 1 && columns_ == kColumns ? kColumns - 1 : kColumns;
     for (int column = 0; column < kColumns; ++column) {
         const std::size_t index = base + static_cast<std::size_t>(column);
+        // Nothing this update sent has touched the cells from here on: whether they look
+        // different is what it was when it began.
+        if (!changed_[index]) continue;
         const Cell& cell = want_[index];
-        if (looks_same(shown_[index], cell)) continue;
         if (buffer_.size() - used_ < kCellRoom) flush();
+        const Glyph& glyph = glyphs_[cell.code];
+        // A changed cell right after another one, where the cursor is, in the colours and
+        // attributes in force, and not where an erase serves: no column starts at it (it is
+        // not alone on its line), no run waits for a later pass (it fits what is in force),
+        // the cursor is already there, and nothing but its glyph is sent for it.
+        if (column > 0 && changed_[index - 1] && line_ == line && column_ == column &&
+            column != last && writes_as_is(cell, glyph) &&
+            (column < erasable ||
+             changed_after[static_cast<std::size_t>(column)] <= strings_.erase_line.size())) {
+            append_glyph(glyph);
+            shown_[index] = cell;
+            column_ = column + 1;
+            if (column_ >= columns_) line_ = column_ = -1;
+            continue;
+        }
         const int run = in_column(index) ? 1 : deferred_run(line, column);
         if (run > 0) {
             for (int k = 0; k < run; ++k) {

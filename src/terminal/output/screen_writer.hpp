@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -88,7 +89,10 @@ class ScreenWriter {
 
   private:
     Cell drawn_as(const Cell& cell) const;
-    bool bold_for(std::uint8_t background) const;
+    bool bold_for(std::uint8_t background) const {
+        // Without colours the highlighted backgrounds (key bar, control bytes) show in bold.
+        return !strings_.colour && background != 0 && background != 7;
+    }
     bool looks_same(const Cell& shown, const Cell& want) const;
     bool fits_state(const Cell& cell) const;
     bool can_rewrite(std::size_t index) const;
@@ -133,7 +137,32 @@ class ScreenWriter {
     void put_cell(int line, int column, const Cell& cell);
     void set_attributes(bool bold, bool reversed);
     void set_line_drawing(bool on);
-    void append(std::string_view bytes);
+    /// Adds `bytes` to the buffer, handing it on first where they do not fit.
+    void append(std::string_view bytes) {
+        if (bytes.size() <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            append_long(bytes);
+        }
+    }
+    void append_long(std::string_view bytes);
+    /// Adds a glyph's bytes: all four of its array at once, of which only its length count.
+    void append_glyph(const Glyph& glyph) {
+        if (buffer_.size() - used_ >= glyph.bytes.size()) {
+            std::memcpy(buffer_.data() + used_, glyph.bytes.data(), glyph.bytes.size());
+            used_ += glyph.length;
+        } else {
+            append(glyph.text());
+        }
+    }
+    /// Whether `cell` can be written as it is, its glyph's bytes alone: the colours, the
+    /// attributes and the character set in force are its own.
+    bool writes_as_is(const Cell& cell, const Glyph& glyph) const {
+        if (acs_ != (glyph.line ? 1 : 0) || reversed_ != glyph.reversed) return false;
+        if (!glyph.blank && bold_ != bold_for(cell.bg)) return false;
+        return !strings_.colour || (bg_ == cell.bg && (glyph.blank || fg_ == cell.fg));
+    }
     void append_number(int value);
     void flush();
 
