@@ -456,6 +456,38 @@ int ScreenWriter::deferred_run(int line, int column) const {
     return back > static_cast<std::size_t>(run) + kDeferredMove ? run : 0;
 }
 
+int ScreenWriter::write_as_is(std::size_t base, int from, int limit) {
+    // The state in locals: the glyphs' bytes written through a char pointer could otherwise
+    // be any member, and each would be read again after every cell.
+    const bool colour = strings_.colour;
+    const int fg = fg_;
+    const int bg = bg_;
+    const bool line_drawing = acs_ == 1;
+    const bool other_set = acs_ != 0 && acs_ != 1;
+    const bool reversed = reversed_;
+    const bool bold = bold_;
+    char* const start = buffer_.data();
+    char* out = start + used_;
+    // At least kCellRoom left after each cell begins, as the callers keep.
+    char* const full = start + (buffer_.size() - kCellRoom);
+    int column = from;
+    if (other_set) return from;
+    for (; column < limit && out <= full; ++column) {
+        const std::size_t index = base + static_cast<std::size_t>(column);
+        if (!changed_[index]) break;
+        const Cell cell = want_[index];
+        const Glyph& glyph = glyphs_[cell.code];
+        if (glyph.line != line_drawing || glyph.reversed != reversed) break;
+        if (!glyph.blank && bold != (!colour && cell.bg != 0 && cell.bg != 7)) break;
+        if (colour && (bg != cell.bg || (!glyph.blank && fg != cell.fg))) break;
+        std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+        out += glyph.length;
+        shown_[index] = cell;
+    }
+    used_ = static_cast<std::size_t>(out - start);
+    return column;
+}
+
 void ScreenWriter::draw_line(int line) {
     const std::size_t base = cell_index(line, 0);
     // From `erasable` on the line holds only blanks in one background; how many of them, from
@@ -467,6 +499,13 @@ void ScreenWriter::draw_line(int line) {
             static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
                                       (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
     }
+    // Where an erase would serve: from `erasable` up to the last column at which more cells
+    // look different than the erase takes bytes (their count only falls along the line).
+    int erase_end = erasable;
+    while (erase_end < kColumns &&
+           changed_after[static_cast<std::size_t>(erase_end)] > strings_.erase_line.size()) {
+        ++erase_end;
+    }
     // The cell in the last column of the terminal's last line needs its guard.
     const int last = line == lines_ - 1 && columns_ == kColumns ? kColumns - 1 : kColumns;
     for (int column = 0; column < kColumns; ++column) {
@@ -476,20 +515,21 @@ void ScreenWriter::draw_line(int line) {
         if (!changed_[index]) continue;
         const Cell& cell = want_[index];
         if (buffer_.size() - used_ < kCellRoom) flush();
-        const Glyph& glyph = glyphs_[cell.code];
         // A changed cell right after another one, where the cursor is, in the colours and
         // attributes in force, and not where an erase serves: no column starts at it (it is
         // not alone on its line), no run waits for a later pass (it fits what is in force),
-        // the cursor is already there, and nothing but its glyph is sent for it.
+        // the cursor is already there, and nothing but its glyph is sent for it; so for the
+        // changed cells after it while they fit.
         if (column > 0 && changed_[index - 1] && line_ == line && column_ == column &&
-            column != last && writes_as_is(cell, glyph) &&
-            (column < erasable ||
-             changed_after[static_cast<std::size_t>(column)] <= strings_.erase_line.size())) {
-            append_glyph(glyph);
-            shown_[index] = cell;
-            column_ = column + 1;
-            if (column_ >= columns_) line_ = column_ = -1;
-            continue;
+            (column < erasable || column >= erase_end)) {
+            const int limit = std::min(last, column < erasable ? erasable : kColumns);
+            const int end = write_as_is(base, column, limit);
+            if (end > column) {
+                column_ = end;
+                if (column_ >= columns_) line_ = column_ = -1;
+                column = end - 1;
+                continue;
+            }
         }
         const int run = in_column(index) ? 1 : deferred_run(line, column);
         if (run > 0) {
@@ -610,15 +650,24 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
     for (int line = 0; line < lines_shown_; ++line) {
         const int row = row_on_line(fold, line, left_out);
         const auto base = cell_index(line, 0);
+        // A line that shows no row is left as it is.
+        if (row == 0) {
+            for (std::size_t index = base; index < base + kColumns; ++index) {
+                want_[index] = shown_[index];
+                changed_[index] = !looks_same(shown_[index], shown_[index]);
+            }
+            continue;
+        }
+        // The grid's cells go row by row, as the terminal's lines do.
+        const Cell* cells = &grid.at(1, row);
         for (int column = 0; column < kColumns; ++column) {
             const auto index = base + static_cast<std::size_t>(column);
-            // A line that shows no row is left as it is.
-            want_[index] = row == 0 ? shown_[index] : drawn_as(grid.at(column + 1, row));
+            const Cell cell = drawn_as(cells[column]);
+            want_[index] = cell;
+            changed_[index] = !looks_same(shown_[index], cell);
         }
     }
     want_known_ = true;
-    const auto all = shown_cells();
-    for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
 }
 
 void ScreenWriter::place_cursor(const CellGrid& grid, Fold fold) {

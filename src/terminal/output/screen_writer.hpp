@@ -102,6 +102,10 @@ class ScreenWriter {
     bool alone(std::size_t index) const;
     bool in_column(std::size_t index) const;
     int deferred_run(int line, int column) const;
+    /// Writes the changed cells of the line at `base` from column `from` (where the cursor
+    /// is), up to `limit`, that go out as their glyphs alone in what is in force; gives the
+    /// column after the last one written.
+    int write_as_is(std::size_t base, int from, int limit);
     void draw_line(int line);
     void draw_deferred();
     void clear_screen();
@@ -155,13 +159,6 @@ class ScreenWriter {
         } else {
             append(glyph.text());
         }
-    }
-    /// Whether `cell` can be written as it is, its glyph's bytes alone: the colours, the
-    /// attributes and the character set in force are its own.
-    bool writes_as_is(const Cell& cell, const Glyph& glyph) const {
-        if (acs_ != (glyph.line ? 1 : 0) || reversed_ != glyph.reversed) return false;
-        if (!glyph.blank && bold_ != bold_for(cell.bg)) return false;
-        return !strings_.colour || (bg_ == cell.bg && (glyph.blank || fg_ == cell.fg));
     }
     void append_number(int value);
     void flush();
