@@ -290,7 +290,7 @@ std::size_t ScreenWriter::horizontal_cost(int line, int from, int to, bool& rewr
     return best;
 }
 
-void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
+void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite, std::size_t cost) {
     if (from == to) return;
     if (rewrite) {
         for (int c = from; c < to; ++c) {
@@ -305,8 +305,6 @@ void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
         }
         return;
     }
-    bool unused = false;
-    const std::size_t cost = horizontal_cost(line, from, to, unused);
     if (to > from && cost == right_cost(to - from)) {
         append_right(to - from);
     } else if (to < from && !strings_.left.empty() &&
@@ -336,14 +334,14 @@ ScreenWriter::Way ScreenWriter::cheapest_way(int line, int column) const {
         const std::size_t across = horizontal_cost(line, column_, column, rewrite);
         if (across != kNoWay && down + across < best) {
             best = down + across;
-            way = {Way::From::kHere, rewrite};
+            way = {Way::From::kHere, rewrite, across};
         }
     }
     if (!strings_.start_of_line.empty()) {
         bool rewrite = false;
         const std::size_t across = horizontal_cost(line, 0, column, rewrite);
         const std::size_t cost = strings_.start_of_line.size() + down + across;
-        if (across != kNoWay && cost < best) way = {Way::From::kReturn, rewrite};
+        if (across != kNoWay && cost < best) way = {Way::From::kReturn, rewrite, across};
     }
     return way;
 }
@@ -357,7 +355,8 @@ void ScreenWriter::move_to(int line, int column) {
     } else {
         if (way.from == Way::From::kReturn) append(strings_.start_of_line);
         for (int l = line_; l < line; ++l) append(strings_.down);
-        move_horizontally(line, way.from == Way::From::kReturn ? 0 : column_, column, way.rewrite);
+        move_horizontally(line, way.from == Way::From::kReturn ? 0 : column_, column, way.rewrite,
+                          way.across);
     }
     line_ = line;
     column_ = column;
@@ -489,6 +488,7 @@ int ScreenWriter::write_as_is(std::size_t base, int from, int limit) {
 }
 
 void ScreenWriter::draw_line(int line) {
+    if (!line_changed_[static_cast<std::size_t>(line)]) return;
     const std::size_t base = cell_index(line, 0);
     // From `erasable` on the line holds only blanks in one background; how many of them, from
     // each column on, look different now.
@@ -645,6 +645,7 @@ void ScreenWriter::show_notice(const CellGrid& grid) {
 }
 
 void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
+    const bool colour = strings_.colour;
     const int left_out = grid.row_left_out();
     lines_shown_ = std::min(lines_, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
@@ -656,16 +657,33 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
                 want_[index] = shown_[index];
                 changed_[index] = !looks_same(shown_[index], shown_[index]);
             }
+            line_changed_[static_cast<std::size_t>(line)] = false;
             continue;
         }
         // The grid's cells go row by row, as the terminal's lines do.
-        const Cell* cells = &grid.at(1, row);
-        for (int column = 0; column < kColumns; ++column) {
-            const auto index = base + static_cast<std::size_t>(column);
-            const Cell cell = drawn_as(cells[column]);
-            want_[index] = cell;
-            changed_[index] = !looks_same(shown_[index], cell);
+        Cell* const want = &want_[base];
+        const Cell* const shown = &shown_[base];
+        std::copy_n(&grid.at(1, row), kColumns, want);
+        if (colour) {
+            for (int column = 0; column < kColumns; ++column) {
+                if (glyphs_[want[column].code].solid) want[column] = drawn_as(want[column]);
+            }
         }
+        bool* const changed = &changed_[base];
+        // A line the terminal shows as it is, every colour known, looks the same.
+        static_assert(sizeof(Cell) == 3, "cells compared as bytes");
+        if (std::memcmp(want, shown, kColumns * sizeof(Cell)) == 0) {
+            std::fill_n(changed, kColumns, false);
+            line_changed_[static_cast<std::size_t>(line)] = false;
+            continue;
+        }
+        bool any = false;
+        for (int column = 0; column < kColumns; ++column) {
+            const bool different = !looks_same(shown[column], want[column]);
+            changed[column] = different;
+            any = any || different;
+        }
+        line_changed_[static_cast<std::size_t>(line)] = any;
     }
     want_known_ = true;
 }

@@ -116,6 +116,7 @@ class ScreenWriter {
         enum class From { kCup, kHere, kReturn };
         From from = From::kCup;
         bool rewrite = false;
+        std::size_t across = 0;  ///< what the move across costs
     };
 
     /// The terminal's own clear in its own colours, once while the grid stays so, and the
@@ -133,7 +134,8 @@ class ScreenWriter {
     /// What writing the cells from `from` up to `to` again costs, or kNoWay where one cannot be.
     std::size_t rewrite_cost(int line, int from, int to) const;
     std::size_t horizontal_cost(int line, int from, int to, bool& rewrite) const;
-    void move_horizontally(int line, int from, int to, bool rewrite);
+    /// Moves across as horizontal_cost found cheapest at `cost`.
+    void move_horizontally(int line, int from, int to, bool rewrite, std::size_t cost);
     std::size_t cup_cost(int line, int column) const;
     std::size_t right_cost(int count) const;
     void append_cup(int line, int column);
@@ -182,6 +184,8 @@ class ScreenWriter {
     std::array<bool, kCells> placeholder_{};
     // The cells that looked different when this update began.
     std::array<bool, kCells> changed_{};
+    // Whether any cell of each terminal line looked different when this update began.
+    std::array<bool, kRows> line_changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
     // The save prompt's cells the notice shows, and how many; -1 when it shows none.
