@@ -69,6 +69,7 @@ bool is_terminal_clear(const CellGrid& grid) {
 
 void ScreenWriter::invalidate() {
     shown_.fill(kUnknownCell);
+    shown_unknown_ = true;
     must_clear_ = true;
     notice_shown_ = false;
     terminal_cleared_ = false;
@@ -170,6 +171,7 @@ void ScreenWriter::clear_screen() {
     if (strings_.reset_ends_acs) acs_ = 0;
     if (!strings_.clear.empty()) line_ = column_ = 0;
     shown_.fill(kUnknownCell);
+    shown_unknown_ = true;
     must_clear_ = false;
 }
 
@@ -646,6 +648,7 @@ void ScreenWriter::show_notice(const CellGrid& grid) {
 
 void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
     const bool colour = strings_.colour;
+    const bool unknown = shown_unknown_;
     const int left_out = grid.row_left_out();
     lines_shown_ = std::min(lines_, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
@@ -670,6 +673,12 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
             }
         }
         bool* const changed = &changed_[base];
+        // Nothing looks the same as a cell the terminal may show in any way.
+        if (unknown) {
+            std::fill_n(changed, kColumns, true);
+            line_changed_[static_cast<std::size_t>(line)] = true;
+            continue;
+        }
         // A line the terminal shows as it is, every colour known, looks the same.
         static_assert(sizeof(Cell) == 3, "cells compared as bytes");
         if (std::memcmp(want, shown, kColumns * sizeof(Cell)) == 0) {
@@ -679,12 +688,15 @@ void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
         }
         bool any = false;
         for (int column = 0; column < kColumns; ++column) {
-            const bool different = !looks_same(shown[column], want[column]);
+            const bool different =
+                !(shown[column] == want[column]) && !looks_same(shown[column], want[column]);
             changed[column] = different;
             any = any || different;
         }
         line_changed_[static_cast<std::size_t>(line)] = any;
     }
+    // The cells this update draws are known from now on.
+    shown_unknown_ = false;
     want_known_ = true;
 }
 

@@ -171,6 +171,8 @@ class ScreenWriter {
 
     // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
     std::array<Cell, kCells> shown_{};
+    // Every cell of shown_ is unknown: nothing has been drawn since the last clear.
+    bool shown_unknown_ = true;
     // What this update makes each terminal line show, and whether the cells are known (they
     // are not while the too-small notice stands).
     std::array<Cell, kCells> want_{};
