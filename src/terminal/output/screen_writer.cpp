@@ -458,35 +458,51 @@ int ScreenWriter::deferred_run(int line, int column) const {
 }
 
 int ScreenWriter::write_as_is(std::size_t base, int from, int limit) {
+    // Bold on a colour terminal is left by a reset, which the cell-by-cell way sends; so is
+    // a character set not known.
+    if ((strings_.colour && bold_) || (acs_ != 0 && acs_ != 1)) return from;
     // The state in locals: the glyphs' bytes written through a char pointer could otherwise
     // be any member, and each would be read again after every cell.
-    const bool colour = strings_.colour;
-    const int fg = fg_;
-    const int bg = bg_;
-    const bool line_drawing = acs_ == 1;
-    const bool other_set = acs_ != 0 && acs_ != 1;
-    const bool reversed = reversed_;
-    const bool bold = bold_;
+    const std::uint8_t mode = static_cast<std::uint8_t>((acs_ == 1 ? Glyph::kLineDrawing : 0) |
+                                                        (reversed_ ? Glyph::kReversed : 0));
+    const Glyph* const glyphs = glyphs_.data();
+    const Cell* const want = &want_[base];
+    const bool* const changed = &changed_[base];
+    Cell* const shown = &shown_[base];
     char* const start = buffer_.data();
     char* out = start + used_;
     // At least kCellRoom left after each cell begins, as the callers keep.
     char* const full = start + (buffer_.size() - kCellRoom);
-    int column = from;
-    if (other_set) return from;
-    for (; column < limit && out <= full; ++column) {
-        const std::size_t index = base + static_cast<std::size_t>(column);
-        if (!changed_[index]) break;
-        const Cell cell = want_[index];
-        const Glyph& glyph = glyphs_[cell.code];
-        if (glyph.line != line_drawing || glyph.reversed != reversed) break;
-        if (!glyph.blank && bold != (!colour && cell.bg != 0 && cell.bg != 7)) break;
-        if (colour && (bg != cell.bg || (!glyph.blank && fg != cell.fg))) break;
-        std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
-        out += glyph.length;
-        shown_[index] = cell;
+    const auto write = [&](const auto fits) {
+        int column = from;
+        for (; column < limit && out <= full && changed[column]; ++column) {
+            const Cell cell = want[column];
+            const Glyph& glyph = glyphs[cell.code];
+            if (glyph.mode != mode || !fits(cell, glyph.blank)) break;
+            std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+            out += glyph.length;
+        }
+        return column;
+    };
+    int end = from;
+    if (strings_.colour) {
+        // A blank shows no text colour.
+        const int fg = fg_;
+        const int bg = bg_;
+        end = write([fg, bg](const Cell& cell, bool blank) {
+            return bg == cell.bg && (blank || fg == cell.fg);
+        });
+    } else {
+        // The highlighted backgrounds show in bold, which does not show on a blank.
+        const bool bold = bold_;
+        end = write([bold](const Cell& cell, bool blank) {
+            return blank || bold == (cell.bg != 0 && cell.bg != 7);
+        });
     }
     used_ = static_cast<std::size_t>(out - start);
-    return column;
+    // The terminal shows the cells written as they are wanted.
+    std::copy(want + from, want + end, shown + from);
+    return end;
 }
 
 void ScreenWriter::draw_line(int line) {
