@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     std::string note;
     try {
         console::TerminalBackend backend;
+        backend.end_process_after();
         console::Console console(backend);
         morvant::Editor editor;
         status = morvant::run_editor(editor, console, argv[1]);

@@ -83,10 +83,11 @@ void install(int wake_fd) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void release() {
+void release(bool ends) {
     const sigset_t set = ending_set();
     sigprocmask(SIG_BLOCK, &set, nullptr);
     g_wake_fd = -1;
+    if (ends) return;
     for (int signal = 1; signal < NSIG; ++signal) {
         if (is_ending(signal)) sys::signal_actions::restore(signal);
     }

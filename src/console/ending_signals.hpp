@@ -22,8 +22,10 @@ bool is_ending(int signal);
 void install(int wake_fd);
 
 /// For the way out: holds the signals from now on, so a second one cannot cut the note short,
-/// and puts back the dispositions install() replaced.
-void release();
+/// and puts back the dispositions install() replaced, unless the process `ends` next: then
+/// they stay as they are, since no held signal reaches them before the end (finish() sets the
+/// default action of the one it ends by).
+void release(bool ends = false);
 
 /// The first such signal received since install(), or 0.
 int pending();

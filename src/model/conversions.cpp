@@ -49,22 +49,31 @@ char hex_digit(int value) {
     return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
 }
 
+namespace {
+
+constexpr char kHexDigitChars[] = "0123456789ABCDEF";
+
+}  // namespace
+
 int to_hex6(sys::Text& buffer, std::int32_t value) {
     buffer.fill(0);
-    for (int i = 0; i < kHexDigits; ++i) {
-        buffer[static_cast<std::size_t>(i)] =
-            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
-    }
     int index = kHexDigits - 1;
-    for (int i = kHexDigits - 2; i >= 1; --i) {
-        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
+    for (int i = 0; i < kHexDigits; ++i) {
+        const char digit = kHexDigitChars[(value >> (4 * (kHexDigits - 1 - i))) & 0xF];
+        buffer[static_cast<std::size_t>(i)] = digit;
+        if (digit != '0' && i >= 1 && index == kHexDigits - 1) index = i;
     }
     return index;
 }
 
+// Drawn for every byte of every page shown: the digits are put in place directly, the buffer
+// left as to_hex6 leaves it.
 int two_digit_form(sys::Text& buffer, std::uint8_t byte) {
-    const int index = to_hex6(buffer, byte);
-    return index == kHexDigits - 1 ? kHexDigits - 2 : index;
+    buffer.fill(0);
+    buffer[0] = buffer[1] = buffer[2] = buffer[3] = '0';
+    buffer[4] = kHexDigitChars[byte >> 4];
+    buffer[5] = kHexDigitChars[byte & 0xF];
+    return kHexDigits - 2;
 }
 
 std::int32_t address_value(const char* text) {

@@ -2,14 +2,34 @@
 #include "model/undo.hpp"
 
 #include <cassert>
+#include <new>
+#include <type_traits>
 
 namespace morvant {
 
-UndoList::UndoList()
-    : steps_ring_(std::make_unique_for_overwrite<Step[]>(kUndoSteps)),
-      cells_ring_(std::make_unique_for_overwrite<Cell[]>(kCellRing)) {}
+// The rings are made at the first step, for overwrite: they are left as the system gave them,
+// and no page is written (and so none is made resident) before a step reaches it. A viewer
+// who never edits never has them.
+bool UndoList::make_rings() {
+    static_assert(std::is_trivially_default_constructible_v<Step> &&
+                  std::is_trivially_default_constructible_v<Cell>);
+    if (cells_ring_) return true;
+    steps_ring_.reset(new (std::nothrow) Step[kUndoSteps]);
+    cells_ring_.reset(new (std::nothrow) Cell[kCellRing]);
+    if (steps_ring_ && cells_ring_) return true;
+    steps_ring_.reset();
+    cells_ring_.reset();
+    return false;
+}
 
 void UndoList::begin_step(const UndoCursor& where) {
+    // Without memory for the rings the key still edits, as a step that fell off at once: it
+    // cannot be undone, and the page stays changed whatever is undone.
+    if (!make_rings()) {
+        open_ = false;
+        reaches_back_ = false;
+        return;
+    }
     if (steps_ == kUndoSteps) drop_oldest();
     // With nothing held the cells start again at the ring's start, so a list cleared by
     // each save keeps to the same few pages of it.
@@ -17,7 +37,9 @@ void UndoList::begin_step(const UndoCursor& where) {
     Step& step = steps_ring_[(oldest_ + steps_) % kUndoSteps];
     step.first_cell = (cells_begin_ + cells_used_) % kCellRing;
     step.cells = 0;
-    step.cursor = where;
+    step.row = where.row;
+    step.col = where.col;
+    step.hex_pos = where.hex_pos;
     ++steps_;
     kept_.reset();
     open_ = true;
@@ -53,7 +75,7 @@ std::optional<UndoCursor> UndoList::undo(PageRows& bytes, PageRows& present) {
     }
     cells_used_ -= step.cells;
     --steps_;
-    return step.cursor;
+    return UndoCursor{step.row, step.col, step.hex_pos};
 }
 
 void UndoList::clear() {

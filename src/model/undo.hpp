@@ -21,14 +21,12 @@ struct UndoCursor {
 
 /// The steps since the page was loaded or saved, each the cells one key changed (a hex digit,
 /// a character, a whole number entry, a whole paste) with their old bytes and presence. Holds
-/// the last kUndoSteps steps; older ones fall off. Its storage is made once, with the list,
-/// and no step allocates; memory the steps never reach is never touched.
+/// the last kUndoSteps steps; older ones fall off. Its storage is made once, at the first step,
+/// and no later step allocates; memory the steps never reach is never touched.
 class UndoList {
   public:
     /// The steps the list keeps at least.
     static constexpr std::size_t kUndoSteps = 1024;
-
-    UndoList();
 
     /// Opens a step for a key about to change the page, which found the cursor at `where`.
     void begin_step(const UndoCursor& where);
@@ -57,10 +55,14 @@ class UndoList {
     bool at_load() const { return steps_ == 0 && reaches_back_; }
 
   private:
+    // Without default values, as Cell: the rings are made without writing to them, so their
+    // pages stay untouched until a step reaches them.
     struct Step {
         std::size_t first_cell;  // where its cells start in the ring of cells
         std::uint16_t cells;
-        UndoCursor cursor;
+        std::int16_t row;  // where the key found the cursor
+        std::int16_t col;
+        std::int16_t hex_pos;
     };
     struct Cell {
         std::uint16_t index;  // in the page buffer, 0..271
@@ -70,6 +72,7 @@ class UndoList {
     // At most every cell of the page in each step.
     static constexpr std::size_t kCellRing = kUndoSteps * kBufferCells;
 
+    bool make_rings();
     void drop_oldest();
 
     std::unique_ptr<Step[]> steps_ring_;

@@ -156,6 +156,7 @@ struct TerminalBackend::State {
     int wake_read = -1;
     int wake_write = -1;
     bool handlers = false;
+    bool process_ends = false;  // the process ends once the terminal is given back
 
     bool utf8 = false;
     KeyDecoder decoder;
@@ -219,7 +220,7 @@ void TerminalBackend::State::release() {
     if (draw_due && ending_signals::pending() == 0) draw();
     give_back();
     if (handlers) {
-        signals::uninstall();
+        signals::uninstall(process_ends);
         handlers = false;
     }
     if (wake_read >= 0) close(wake_read);
@@ -572,6 +573,10 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
 
 TerminalBackend::~TerminalBackend() {
     state_->release();
+}
+
+void TerminalBackend::end_process_after() {
+    state_->process_ends = true;
 }
 
 void TerminalBackend::present(const CellGrid& grid) {

@@ -27,6 +27,9 @@ class TerminalBackend : public Backend {
     /// again.
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
+    /// Says that the process ends once this backend has given the terminal back, so the signal
+    /// dispositions it replaced need not be put back (see terminal_signals::uninstall).
+    void end_process_after();
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     void present(const CellGrid& grid) override;

@@ -139,9 +139,13 @@ void install(int wake_fd, const termios& user_modes) {
     replace(SIGCONT, on_wake, SA_RESTART, wakes);
 }
 
-void uninstall() {
-    ending_signals::release();
+void uninstall(bool ends) {
+    ending_signals::release(ends);
     g_wake_fd = -1;
+    if (ends) {
+        set_restore_bytes({});
+        return;
+    }
     sys::signal_actions::restore_all();
 }
 

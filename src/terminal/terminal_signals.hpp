@@ -25,8 +25,11 @@ inline constexpr char kCancel = '\x18';
 void install(int wake_fd, const termios& user_modes);
 
 /// Puts back the dispositions install() replaced; from now on the ending signals are held for
-/// the way out (ending_signals::release).
-void uninstall();
+/// the way out (ending_signals::release). When the process `ends` next, the terminal given back
+/// already, nothing is put back (some sixty calls fewer on the way out): the ending signals are
+/// held until the end, a stop or a resize then wakes no one, and a crash has no screen left to
+/// give back, only its message to write.
+void uninstall(bool ends = false);
 
 /// The bytes that leave the editor's screen and modes (alternate screen, cursor, attributes,
 /// keypad), kept whole for a crash to write, however long they are.

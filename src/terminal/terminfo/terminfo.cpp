@@ -62,43 +62,53 @@ constexpr int kWideMagic = 01036;   // numbers of 32 bits
 // Larger than any entry tic writes.
 constexpr std::size_t kMostBytes = 1 << 16;
 
-// A list of names split and sorted at compile time, for a binary search by name.
-template <std::size_t N>
+constexpr std::size_t count_names(std::string_view names) {
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), ' ')) + 1;
+}
+
+// A list of names split and sorted at compile time, for a binary search by name. Each name is
+// kept as its place in the list's text, not as a pointer: the table then needs no relocation
+// when the program is loaded, and stays in read-only pages shared with the file.
+template <const std::string_view& kNames>
 struct NameIndex {
     struct Name {
-        std::string_view text;
-        int index = 0;
+        std::uint16_t offset = 0;
+        std::uint8_t length = 0;
+        std::uint16_t index = 0;
     };
-    std::array<Name, N> sorted{};
+    static constexpr std::size_t kCount = count_names(kNames);
+    std::array<Name, kCount> sorted{};
 
-    constexpr explicit NameIndex(std::string_view names) {
-        std::size_t count = 0;
-        int index = 0;
-        while (!names.empty() && count < N) {
-            const std::size_t end = names.find(' ');
-            sorted[count++] = {names.substr(0, end), index++};
-            names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+    static constexpr std::string_view text(const Name& name) {
+        return kNames.substr(name.offset, name.length);
+    }
+
+    constexpr NameIndex() {
+        static_assert(kNames.size() <= UINT16_MAX && kCount <= UINT16_MAX);
+        std::size_t start = 0;
+        for (std::size_t count = 0; count < kCount; ++count) {
+            const std::size_t end = std::min(kNames.find(' ', start), kNames.size());
+            sorted[count] = {static_cast<std::uint16_t>(start),
+                             static_cast<std::uint8_t>(end - start),
+                             static_cast<std::uint16_t>(count)};
+            start = end + 1;
         }
         std::sort(sorted.begin(), sorted.end(),
-                  [](const Name& a, const Name& b) { return a.text < b.text; });
+                  [](const Name& a, const Name& b) { return text(a) < text(b); });
     }
 
     // The position of `name` in the list, or -1.
     int find(std::string_view name) const {
         const auto at =
             std::lower_bound(sorted.begin(), sorted.end(), name,
-                             [](const Name& a, std::string_view b) { return a.text < b; });
-        return at != sorted.end() && at->text == name ? at->index : -1;
+                             [](const Name& a, std::string_view b) { return text(a) < b; });
+        return at != sorted.end() && text(*at) == name ? at->index : -1;
     }
 };
 
-constexpr std::size_t count_names(std::string_view names) {
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), ' ')) + 1;
-}
-
-constexpr NameIndex<count_names(kFlagNames)> kFlags(kFlagNames);
-constexpr NameIndex<count_names(kNumberNames)> kNumbers(kNumberNames);
-constexpr NameIndex<count_names(kStringNames)> kStrings(kStringNames);
+constexpr NameIndex<kFlagNames> kFlags;
+constexpr NameIndex<kNumberNames> kNumbers;
+constexpr NameIndex<kStringNames> kStrings;
 static_assert(count_names(kFlagNames) == 44 && count_names(kNumberNames) == 39 &&
               count_names(kStringNames) == 414);
 

@@ -1,0 +1,39 @@
+/* Where the program's code goes: what the first screen and leaving never run is kept apart,
+   after the rest, so that starting touches as few pages of the program as it can. The files
+   named here hold code run only on a key that asks for it (find, paste, saving, the
+   help, the dialogs), on a failure (the C++ runtime's exceptions, the unwinder, the demangler
+   of the message of an exception no one caught), or the compiler's own cold parts of
+   functions. A name that matches nothing costs nothing; a file missing from the list only
+   costs pages. Used with the default linker script, which places everything else. */
+SECTIONS
+{
+  .text.rarely :
+  {
+    *(.text.unlikely .text.*_unlikely .text.unlikely.*)
+    *libmorvant_core.a:find.cpp.o(.text .text.*)
+    *libmorvant_core.a:search.cpp.o(.text .text.*)
+    *libmorvant_core.a:paste.cpp.o(.text .text.*)
+    *libmorvant_core.a:edits.cpp.o(.text .text.*)
+    *libmorvant_core.a:saving.cpp.o(.text .text.*)
+    *libmorvant_core.a:help.cpp.o(.text .text.*)
+    *libmorvant_core.a:hex_text.cpp.o(.text .text.*)
+    *libmorvant_core.a:numbers.cpp.o(.text .text.*)
+    *libmorvant_core.a:new_file.cpp.o(.text .text.*)
+    *libmorvant_core.a:go_to_address.cpp.o(.text .text.*)
+    *libmorvant_core.a:dialog_box.cpp.o(.text .text.*)
+    *libmorvant_core.a:cursor.cpp.o(.text .text.*)
+    *libmorvant_core.a:behind_notice.cpp.o(.text .text.*)
+    *libstdc++.a:cp-demangle.o(.text .text.*)
+    *libstdc++.a:vterminate.o(.text .text.*)
+    *libstdc++.a:eh_personality.o(.text .text.*)
+    *libstdc++.a:eh_throw.o(.text .text.*)
+    *libstdc++.a:eh_catch.o(.text .text.*)
+    *libstdc++.a:functexcept.o(.text .text.*)
+    *libstdc++.a:snprintf_lite.o(.text .text.*)
+    *libstdc++.a:cow-stdexcept.o(.text .text.*)
+    *libstdc++.a:stdexcept.o(.text .text.*)
+    *libgcc_eh.a:unwind-dw2.o(.text .text.*)
+    *libgcc_eh.a:unwind-dw2-fde-dip.o(.text .text.*)
+  }
+}
+INSERT AFTER .text;
