@@ -505,25 +505,41 @@ int ScreenWriter::write_as_is(std::size_t base, int from, int limit) {
     return end;
 }
 
+int ScreenWriter::erase_serves_to(std::size_t base, int erasable) const {
+    // How many cells from each column on look different only falls along the line.
+    std::size_t changed = 0;
+    for (int c = erasable; c < kColumns; ++c) {
+        if (changed_[base + static_cast<std::size_t>(c)]) ++changed;
+    }
+    int end = erasable;
+    while (end < kColumns && changed > strings_.erase_line.size()) {
+        if (changed_[base + static_cast<std::size_t>(end)]) --changed;
+        ++end;
+    }
+    return end;
+}
+
+void ScreenWriter::erase_rest(std::size_t base, std::size_t index) {
+    // Only blanks from here on: one erase instead of writing each of them.
+    const Cell& cell = want_[index];
+    set_attributes(bold_, false);
+    if (strings_.colour && bg_ != cell.bg) {
+        append(strings_.background[cell.bg & 7]);
+        bg_ = cell.bg;
+    }
+    append(strings_.erase_line);
+    std::copy(want_.begin() + static_cast<std::ptrdiff_t>(index),
+              want_.begin() + static_cast<std::ptrdiff_t>(base + kColumns),
+              shown_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void ScreenWriter::draw_line(int line) {
     if (!line_changed_[static_cast<std::size_t>(line)]) return;
     const std::size_t base = cell_index(line, 0);
-    // From `erasable` on the line holds only blanks in one background; how many of them, from
-    // each column on, look different now.
+    // From `erasable` on the line holds only blanks in one background, and up to `erase_end`
+    // one erase is shorter than writing the changed cells from there on.
     const int erasable = erasable_from(line);
-    std::array<std::uint8_t, kColumns + 1> changed_after{};
-    for (int c = kColumns - 1; c >= erasable; --c) {
-        changed_after[static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
-                                      (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
-    }
-    // Where an erase would serve: from `erasable` up to the last column at which more cells
-    // look different than the erase takes bytes (their count only falls along the line).
-    int erase_end = erasable;
-    while (erase_end < kColumns &&
-           changed_after[static_cast<std::size_t>(erase_end)] > strings_.erase_line.size()) {
-        ++erase_end;
-    }
+    const int erase_end = erase_serves_to(base, erasable);
     // The cell in the last column of the terminal's last line needs its guard.
     const int last = line == lines_ - 1 && columns_ == kColumns ? kColumns - 1 : kColumns;
     for (int column = 0; column < kColumns; ++column) {
@@ -561,18 +577,8 @@ void ScreenWriter::draw_line(int line) {
             continue;
         }
         move_to(line, column);
-        if (column >= erasable &&
-            changed_after[static_cast<std::size_t>(column)] > strings_.erase_line.size()) {
-            // Only blanks from here on: one erase instead of writing each of them.
-            set_attributes(bold_, false);
-            if (strings_.colour && bg_ != cell.bg) {
-                append(strings_.background[cell.bg & 7]);
-                bg_ = cell.bg;
-            }
-            append(strings_.erase_line);
-            std::copy(want_.begin() + static_cast<std::ptrdiff_t>(index),
-                      want_.begin() + static_cast<std::ptrdiff_t>(base + kColumns),
-                      shown_.begin() + static_cast<std::ptrdiff_t>(index));
+        if (column >= erasable && column < erase_end) {
+            erase_rest(base, index);
             return;
         }
         put_cell(line, column, cell);

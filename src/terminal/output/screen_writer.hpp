@@ -106,6 +106,11 @@ class ScreenWriter {
     /// is), up to `limit`, that go out as their glyphs alone in what is in force; gives the
     /// column after the last one written.
     int write_as_is(std::size_t base, int from, int limit);
+    /// The column up to which, from `erasable` (where only blanks in one background are left
+    /// on the line at `base`), an erase is shorter than the changed cells from there on.
+    int erase_serves_to(std::size_t base, int erasable) const;
+    /// Erases the line at `base` from the cell at `index` on, where the cursor is.
+    void erase_rest(std::size_t base, std::size_t index);
     void draw_line(int line);
     void draw_deferred();
     void clear_screen();
