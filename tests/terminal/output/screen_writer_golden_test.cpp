@@ -183,7 +183,9 @@ CellGrid random_grid(std::mt19937& random, const CellGrid* from, int changes) {
         const int column = 1 + pick(kColumns);
         for (int row = 3; row <= 18; ++row) cell(column, row);
     }
-    grid.place_cursor(1 + pick(kColumns), 1 + pick(kRows));
+    // The row drawn first, as the files were recorded.
+    const int cursor_row = 1 + pick(kRows);
+    grid.place_cursor(1 + pick(kColumns), cursor_row);
     grid.set_text_colour(7);
     grid.set_background(0);
     return grid;
