@@ -1,10 +1,12 @@
 /* Where the program's code goes: what the first screen and leaving never run is kept apart,
    after the rest, so that starting touches as few pages of the program as it can. The files
-   named here hold code run only on a key that asks for it (find, paste, saving, the
-   help, the dialogs), on a failure (the C++ runtime's exceptions, the unwinder, the demangler
-   of the message of an exception no one caught), or the compiler's own cold parts of
-   functions. A name that matches nothing costs nothing; a file missing from the list only
-   costs pages. Used with the default linker script, which places everything else. */
+   and functions named here hold code run only on a key that asks for it (find, paste,
+   saving, the help, the dialogs, the entries of a word or a number), on a terminal too
+   small for the screen, on a terminal's answer, with --help or --version, on a failure (the
+   C++ runtime's exceptions, the unwinder, the demangler of the message of an exception no
+   one caught), or the compiler's own cold parts of functions. A name that matches nothing
+   costs nothing; a file or function missing from the list only costs pages. Used with the
+   default linker script, which places everything else. */
 SECTIONS
 {
   .text.rarely :
@@ -23,6 +25,20 @@ SECTIONS
     *libmorvant_core.a:dialog_box.cpp.o(.text .text.*)
     *libmorvant_core.a:cursor.cpp.o(.text .text.*)
     *libmorvant_core.a:behind_notice.cpp.o(.text .text.*)
+    *(.text._ZN7console7Console9read_line*)
+    *(.text._ZN7console7Console9read_word*)
+    *(.text._ZN7console7Console11read_answer*)
+    *(.text._ZN7console16too_small_notice*)
+    *(.text._ZN7console13notice_prompt*)
+    *(.text._ZN7console12ScreenWriter11show_notice*)
+    *(.text._ZN7console15TerminalBackend5State13take_identity*)
+    *(.text._ZN7console26answer_takes_direct_colour*)
+    *(.text._ZN7morvant10print_help*)
+    *(.text._ZN7morvant11print_usage*)
+    *(.text._ZN7morvant13print_version*)
+    *(.text._ZN7morvant9real_bits*)
+    *(.text._ZN7morvant13typed_address*)
+    *(.text._ZN7morvant13address_value*)
     *libstdc++.a:cp-demangle.o(.text .text.*)
     *libstdc++.a:vterminate.o(.text .text.*)
     *libstdc++.a:eh_personality.o(.text .text.*)

@@ -40,21 +40,46 @@ bool CellGrid::put(std::uint8_t code) {
     return false;
 }
 
-void CellGrid::draw(std::uint8_t code) {
-    cells_[index(column_, row_)] = Cell{code, fg_, bg_};
-    if (++column_ > kColumns) {
-        column_ = 1;
-        if (++row_ > kRows) {
-            // The last cell of the screen was written: the console scrolls.
-            scroll_up();
-            row_ = kRows;
-        }
+void CellGrid::next_row() {
+    column_ = 1;
+    if (++row_ > kRows) {
+        // The last cell of the screen was written: the console scrolls.
+        scroll_up();
+        row_ = kRows;
     }
 }
 
+namespace {
+
+constexpr bool acted_on(std::uint8_t code) {
+    return code == 7 || code == 8 || code == 10 || code == 13;
+}
+
+}  // namespace
+
 int CellGrid::write(std::string_view text) {
     int bells = 0;
-    for (char ch : text) bells += put(static_cast<std::uint8_t>(ch)) ? 1 : 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto code = static_cast<std::uint8_t>(text[i]);
+        if (acted_on(code)) {
+            bells += put(code) ? 1 : 0;
+            ++i;
+            continue;
+        }
+        // The codes drawn up to the end of the row, or to the next one acted on, in one pass:
+        // what draw() does code by code.
+        Cell* row = &cells_[index(1, row_)];
+        std::size_t column = static_cast<std::size_t>(column_) - 1;
+        while (i < text.size() && column < kColumns) {
+            const auto next = static_cast<std::uint8_t>(text[i]);
+            if (acted_on(next)) break;
+            row[column++] = Cell{next, fg_, bg_};
+            ++i;
+        }
+        column_ = static_cast<int>(column) + 1;
+        if (column_ > kColumns) next_row();
+    }
     return bells;
 }
 

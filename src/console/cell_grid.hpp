@@ -52,8 +52,12 @@ class CellGrid {
     /// Writes one code at the cursor and moves on; 7, 8, 10 and 13 are acted on, not drawn.
     /// Returns true for the bell (code 7), which the console sounds.
     bool put(std::uint8_t code);
-    /// Draws `code` as its glyph at the cursor and moves on, whatever the code.
-    void draw(std::uint8_t code);
+    /// Draws `code` as its glyph at the cursor and moves on, whatever the code. (Here, for the
+    /// callers to inline: the page and the frame draw some three thousand cells a screen.)
+    void draw(std::uint8_t code) {
+        cells_[index(column_, row_)] = Cell{code, fg_, bg_};
+        if (++column_ > kColumns) next_row();
+    }
     /// Writes each code of `text` as put() does; returns the number of bells among them.
     int write(std::string_view text);
 
@@ -90,6 +94,7 @@ class CellGrid {
     static constexpr std::size_t index(int column, int row) {
         return cell_index(row - 1, column - 1);
     }
+    void next_row();
     void scroll_up();
 
     std::array<Cell, kCells> cells_{};

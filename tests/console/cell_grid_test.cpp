@@ -59,6 +59,47 @@ TEST(CellGridTest, TheLastCellScrollsTheScreen) {
     EXPECT_EQ(g.codes(80, 23, 1), "z");
 }
 
+// write() draws a run of codes in one pass; the screen it leaves is the one put() leaves code by
+// code, wherever the run starts and ends: inside a row, at its last column, over several rows,
+// over the screen's last cell, with codes acted on inside it.
+TEST(CellGridTest, WriteLeavesWhatPutLeavesCodeByCode) {
+    struct Case {
+        int column;
+        int row;
+        std::string text;
+    };
+    const std::string long_run(200, 'w');
+    const Case cases[] = {
+        {1, 1, "abc"},
+        {78, 3, "abc"},
+        {79, 3, "ab"},
+        {80, 3, "a"},
+        {75, 10, long_run},
+        {70, 24, long_run},
+        {80, 25, "xy"},
+        {77, 25, "ab\rcd\nef\bgh\aij"},
+        {1, 25, std::string(80, 'q') + "\n" + std::string(85, 'r')},
+        {60, 7, std::string("\x00\x01\t\x1b\xff", 5) + long_run},
+    };
+    for (const Case& c : cases) {
+        CellGrid written;
+        CellGrid put_one_by_one;
+        for (CellGrid* g : {&written, &put_one_by_one}) {
+            g->set_text_colour(3);
+            g->set_background(1);
+            g->place_cursor(1, 1);
+            g->write("top line");
+            g->place_cursor(c.column, c.row);
+        }
+        const int bells = written.write(c.text);
+        int put_bells = 0;
+        for (char ch : c.text)
+            put_bells += put_one_by_one.put(static_cast<std::uint8_t>(ch)) ? 1 : 0;
+        EXPECT_EQ(bells, put_bells) << c.column << "," << c.row;
+        EXPECT_TRUE(written == put_one_by_one) << "from " << c.column << "," << c.row;
+    }
+}
+
 TEST(CellGridTest, ClearUsesTheCurrentColours) {
     CellGrid g;
     g.write("junk");
