@@ -75,8 +75,10 @@ GlyphTable glyph_table(bool utf8, const std::array<char, 128>& line_drawing,
     GlyphTable glyphs;
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        glyphs[static_cast<std::size_t>(code)] =
-            utf8 ? utf8_glyph(byte) : narrow_form(byte, line_drawing, line_drawing_set);
+        Glyph& glyph = glyphs[static_cast<std::size_t>(code)];
+        glyph = utf8 ? utf8_glyph(byte) : narrow_form(byte, line_drawing, line_drawing_set);
+        glyph.mode = static_cast<std::uint8_t>((glyph.line ? Glyph::kLineDrawing : 0) |
+                                               (glyph.reversed ? Glyph::kReversed : 0));
     }
     return glyphs;
 }

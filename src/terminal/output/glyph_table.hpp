@@ -17,6 +17,10 @@ struct Glyph {
     bool reversed = false;   ///< drawn in reverse video
     bool solid = false;      ///< fills its whole cell with the text colour
     std::uint32_t look = 0;  ///< equal for codes that show the same glyph
+    /// line and reversed together, as what must be in force for the glyph's bytes alone
+    std::uint8_t mode = 0;
+    static constexpr std::uint8_t kLineDrawing = 1;
+    static constexpr std::uint8_t kReversed = 2;
 
     std::string_view text() const { return {bytes.data(), length}; }
 };

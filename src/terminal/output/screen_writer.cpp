@@ -69,6 +69,7 @@ bool is_terminal_clear(const CellGrid& grid) {
 
 void ScreenWriter::invalidate() {
     shown_.fill(kUnknownCell);
+    shown_unknown_ = true;
     must_clear_ = true;
     notice_shown_ = false;
     terminal_cleared_ = false;
@@ -96,11 +97,6 @@ void ScreenWriter::queue(std::string_view bytes) {
     append(bytes);
 }
 
-bool ScreenWriter::bold_for(std::uint8_t background) const {
-    // Without colours the highlighted backgrounds (key bar, control bytes) show in bold.
-    return !strings_.colour && background != 0 && background != 7;
-}
-
 bool ScreenWriter::looks_same(const Cell& shown, const Cell& want) const {
     if (shown.fg == kUnknown) return false;
     const Glyph& glyph = glyphs_[want.code];
@@ -122,8 +118,8 @@ bool ScreenWriter::can_rewrite(std::size_t index) const {
     return looks_same(shown_[index], want_[index]) && fits_state(want_[index]);
 }
 
-void ScreenWriter::append(std::string_view bytes) {
-    if (bytes.size() > buffer_.size() - used_) flush();
+void ScreenWriter::append_long(std::string_view bytes) {
+    flush();
     if (bytes.size() > buffer_.size()) {
         sink_(bytes);
         return;
@@ -175,6 +171,7 @@ void ScreenWriter::clear_screen() {
     if (strings_.reset_ends_acs) acs_ = 0;
     if (!strings_.clear.empty()) line_ = column_ = 0;
     shown_.fill(kUnknownCell);
+    shown_unknown_ = true;
     must_clear_ = false;
 }
 
@@ -295,7 +292,7 @@ std::size_t ScreenWriter::horizontal_cost(int line, int from, int to, bool& rewr
     return best;
 }
 
-void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
+void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite, std::size_t cost) {
     if (from == to) return;
     if (rewrite) {
         for (int c = from; c < to; ++c) {
@@ -310,8 +307,6 @@ void ScreenWriter::move_horizontally(int line, int from, int to, bool rewrite) {
         }
         return;
     }
-    bool unused = false;
-    const std::size_t cost = horizontal_cost(line, from, to, unused);
     if (to > from && cost == right_cost(to - from)) {
         append_right(to - from);
     } else if (to < from && !strings_.left.empty() &&
@@ -341,14 +336,14 @@ ScreenWriter::Way ScreenWriter::cheapest_way(int line, int column) const {
         const std::size_t across = horizontal_cost(line, column_, column, rewrite);
         if (across != kNoWay && down + across < best) {
             best = down + across;
-            way = {Way::From::kHere, rewrite};
+            way = {Way::From::kHere, rewrite, across};
         }
     }
     if (!strings_.start_of_line.empty()) {
         bool rewrite = false;
         const std::size_t across = horizontal_cost(line, 0, column, rewrite);
         const std::size_t cost = strings_.start_of_line.size() + down + across;
-        if (across != kNoWay && cost < best) way = {Way::From::kReturn, rewrite};
+        if (across != kNoWay && cost < best) way = {Way::From::kReturn, rewrite, across};
     }
     return way;
 }
@@ -362,7 +357,8 @@ void ScreenWriter::move_to(int line, int column) {
     } else {
         if (way.from == Way::From::kReturn) append(strings_.start_of_line);
         for (int l = line_; l < line; ++l) append(strings_.down);
-        move_horizontally(line, way.from == Way::From::kReturn ? 0 : column_, column, way.rewrite);
+        move_horizontally(line, way.from == Way::From::kReturn ? 0 : column_, column, way.rewrite,
+                          way.across);
     }
     line_ = line;
     column_ = column;
@@ -390,7 +386,7 @@ void ScreenWriter::put_cell(int line, int column, const Cell& cell) {
     set_line_drawing(glyph.line);
     const bool guard = corner && strings_.auto_margin && !strings_.eat_newline;
     if (guard) append(strings_.margins_off);
-    append(glyph.text());
+    append_glyph(glyph);
     if (guard) append(strings_.margins_on);
     column_ = column + 1;
     // At the right margin the terminals differ in where the cursor is now.
@@ -461,22 +457,114 @@ int ScreenWriter::deferred_run(int line, int column) const {
     return back > static_cast<std::size_t>(run) + kDeferredMove ? run : 0;
 }
 
-void ScreenWriter::draw_line(int line) {
-    const std::size_t base = cell_index(line, 0);
-    // From `erasable` on the line holds only blanks in one background; how many of them, from
-    // each column on, look different now.
-    const int erasable = erasable_from(line);
-    std::array<std::uint8_t, kColumns + 1> changed_after{};
-    for (int c = kColumns - 1; c >= erasable; --c) {
-        changed_after[static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(changed_after[static_cast<std::size_t>(c) + 1] +
-                                      (changed_[base + static_cast<std::size_t>(c)] ? 1 : 0));
+int ScreenWriter::write_as_is(std::size_t base, int from, int limit) {
+    // Bold on a colour terminal is left by a reset, which the cell-by-cell way sends; so is
+    // a character set not known.
+    if ((strings_.colour && bold_) || (acs_ != 0 && acs_ != 1)) return from;
+    // The state in locals: the glyphs' bytes written through a char pointer could otherwise
+    // be any member, and each would be read again after every cell.
+    const std::uint8_t mode = static_cast<std::uint8_t>((acs_ == 1 ? Glyph::kLineDrawing : 0) |
+                                                        (reversed_ ? Glyph::kReversed : 0));
+    const Glyph* const glyphs = glyphs_.data();
+    const Cell* const want = &want_[base];
+    const bool* const changed = &changed_[base];
+    Cell* const shown = &shown_[base];
+    char* const start = buffer_.data();
+    char* out = start + used_;
+    // At least kCellRoom left after each cell begins, as the callers keep.
+    char* const full = start + (buffer_.size() - kCellRoom);
+    const auto write = [&](const auto fits) {
+        int column = from;
+        for (; column < limit && out <= full && changed[column]; ++column) {
+            const Cell cell = want[column];
+            const Glyph& glyph = glyphs[cell.code];
+            if (glyph.mode != mode || !fits(cell, glyph.blank)) break;
+            std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+            out += glyph.length;
+        }
+        return column;
+    };
+    int end = from;
+    if (strings_.colour) {
+        // A blank shows no text colour.
+        const int fg = fg_;
+        const int bg = bg_;
+        end = write([fg, bg](const Cell& cell, bool blank) {
+            return bg == cell.bg && (blank || fg == cell.fg);
+        });
+    } else {
+        // The highlighted backgrounds show in bold, which does not show on a blank.
+        const bool bold = bold_;
+        end = write([bold](const Cell& cell, bool blank) {
+            return blank || bold == (cell.bg != 0 && cell.bg != 7);
+        });
     }
+    used_ = static_cast<std::size_t>(out - start);
+    // The terminal shows the cells written as they are wanted.
+    std::copy(want + from, want + end, shown + from);
+    return end;
+}
+
+int ScreenWriter::erase_serves_to(std::size_t base, int erasable) const {
+    // How many cells from each column on look different only falls along the line.
+    std::size_t changed = 0;
+    for (int c = erasable; c < kColumns; ++c) {
+        if (changed_[base + static_cast<std::size_t>(c)]) ++changed;
+    }
+    int end = erasable;
+    while (end < kColumns && changed > strings_.erase_line.size()) {
+        if (changed_[base + static_cast<std::size_t>(end)]) --changed;
+        ++end;
+    }
+    return end;
+}
+
+void ScreenWriter::erase_rest(std::size_t base, std::size_t index) {
+    // Only blanks from here on: one erase instead of writing each of them.
+    const Cell& cell = want_[index];
+    set_attributes(bold_, false);
+    if (strings_.colour && bg_ != cell.bg) {
+        append(strings_.background[cell.bg & 7]);
+        bg_ = cell.bg;
+    }
+    append(strings_.erase_line);
+    std::copy(want_.begin() + static_cast<std::ptrdiff_t>(index),
+              want_.begin() + static_cast<std::ptrdiff_t>(base + kColumns),
+              shown_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ScreenWriter::draw_line(int line) {
+    if (!line_changed_[static_cast<std::size_t>(line)]) return;
+    const std::size_t base = cell_index(line, 0);
+    // From `erasable` on the line holds only blanks in one background, and up to `erase_end`
+    // one erase is shorter than writing the changed cells from there on.
+    const int erasable = erasable_from(line);
+    const int erase_end = erase_serves_to(base, erasable);
+    // The cell in the last column of the terminal's last line needs its guard.
+    const int last = line == lines_ - 1 && columns_ == kColumns ? kColumns - 1 : kColumns;
     for (int column = 0; column < kColumns; ++column) {
         const std::size_t index = base + static_cast<std::size_t>(column);
+        // Nothing this update sent has touched the cells from here on: whether they look
+        // different is what it was when it began.
+        if (!changed_[index]) continue;
         const Cell& cell = want_[index];
-        if (looks_same(shown_[index], cell)) continue;
         if (buffer_.size() - used_ < kCellRoom) flush();
+        // A changed cell right after another one, where the cursor is, in the colours and
+        // attributes in force, and not where an erase serves: no column starts at it (it is
+        // not alone on its line), no run waits for a later pass (it fits what is in force),
+        // the cursor is already there, and nothing but its glyph is sent for it; so for the
+        // changed cells after it while they fit.
+        if (column > 0 && changed_[index - 1] && line_ == line && column_ == column &&
+            (column < erasable || column >= erase_end)) {
+            const int limit = std::min(last, column < erasable ? erasable : kColumns);
+            const int end = write_as_is(base, column, limit);
+            if (end > column) {
+                column_ = end;
+                if (column_ >= columns_) line_ = column_ = -1;
+                column = end - 1;
+                continue;
+            }
+        }
         const int run = in_column(index) ? 1 : deferred_run(line, column);
         if (run > 0) {
             for (int k = 0; k < run; ++k) {
@@ -489,18 +577,8 @@ void ScreenWriter::draw_line(int line) {
             continue;
         }
         move_to(line, column);
-        if (column >= erasable &&
-            changed_after[static_cast<std::size_t>(column)] > strings_.erase_line.size()) {
-            // Only blanks from here on: one erase instead of writing each of them.
-            set_attributes(bold_, false);
-            if (strings_.colour && bg_ != cell.bg) {
-                append(strings_.background[cell.bg & 7]);
-                bg_ = cell.bg;
-            }
-            append(strings_.erase_line);
-            std::copy(want_.begin() + static_cast<std::ptrdiff_t>(index),
-                      want_.begin() + static_cast<std::ptrdiff_t>(base + kColumns),
-                      shown_.begin() + static_cast<std::ptrdiff_t>(index));
+        if (column >= erasable && column < erase_end) {
+            erase_rest(base, index);
             return;
         }
         put_cell(line, column, cell);
@@ -591,20 +669,57 @@ void ScreenWriter::show_notice(const CellGrid& grid) {
 }
 
 void ScreenWriter::take_grid(const CellGrid& grid, Fold fold) {
+    const bool colour = strings_.colour;
+    const bool unknown = shown_unknown_;
     const int left_out = grid.row_left_out();
     lines_shown_ = std::min(lines_, kRows);
     for (int line = 0; line < lines_shown_; ++line) {
         const int row = row_on_line(fold, line, left_out);
         const auto base = cell_index(line, 0);
-        for (int column = 0; column < kColumns; ++column) {
-            const auto index = base + static_cast<std::size_t>(column);
-            // A line that shows no row is left as it is.
-            want_[index] = row == 0 ? shown_[index] : drawn_as(grid.at(column + 1, row));
+        // A line that shows no row is left as it is.
+        if (row == 0) {
+            for (std::size_t index = base; index < base + kColumns; ++index) {
+                want_[index] = shown_[index];
+                changed_[index] = !looks_same(shown_[index], shown_[index]);
+            }
+            line_changed_[static_cast<std::size_t>(line)] = false;
+            continue;
         }
+        // The grid's cells go row by row, as the terminal's lines do.
+        Cell* const want = &want_[base];
+        const Cell* const shown = &shown_[base];
+        std::copy_n(&grid.at(1, row), kColumns, want);
+        if (colour) {
+            for (int column = 0; column < kColumns; ++column) {
+                if (glyphs_[want[column].code].solid) want[column] = drawn_as(want[column]);
+            }
+        }
+        bool* const changed = &changed_[base];
+        // Nothing looks the same as a cell the terminal may show in any way.
+        if (unknown) {
+            std::fill_n(changed, kColumns, true);
+            line_changed_[static_cast<std::size_t>(line)] = true;
+            continue;
+        }
+        // A line the terminal shows as it is, every colour known, looks the same.
+        static_assert(sizeof(Cell) == 3, "cells compared as bytes");
+        if (std::memcmp(want, shown, kColumns * sizeof(Cell)) == 0) {
+            std::fill_n(changed, kColumns, false);
+            line_changed_[static_cast<std::size_t>(line)] = false;
+            continue;
+        }
+        bool any = false;
+        for (int column = 0; column < kColumns; ++column) {
+            const bool different =
+                !(shown[column] == want[column]) && !looks_same(shown[column], want[column]);
+            changed[column] = different;
+            any = any || different;
+        }
+        line_changed_[static_cast<std::size_t>(line)] = any;
     }
+    // The cells this update draws are known from now on.
+    shown_unknown_ = false;
     want_known_ = true;
-    const auto all = shown_cells();
-    for (std::size_t i = 0; i < all; ++i) changed_[i] = !looks_same(shown_[i], want_[i]);
 }
 
 void ScreenWriter::place_cursor(const CellGrid& grid, Fold fold) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -88,7 +89,10 @@ class ScreenWriter {
 
   private:
     Cell drawn_as(const Cell& cell) const;
-    bool bold_for(std::uint8_t background) const;
+    bool bold_for(std::uint8_t background) const {
+        // Without colours the highlighted backgrounds (key bar, control bytes) show in bold.
+        return !strings_.colour && background != 0 && background != 7;
+    }
     bool looks_same(const Cell& shown, const Cell& want) const;
     bool fits_state(const Cell& cell) const;
     bool can_rewrite(std::size_t index) const;
@@ -98,6 +102,15 @@ class ScreenWriter {
     bool alone(std::size_t index) const;
     bool in_column(std::size_t index) const;
     int deferred_run(int line, int column) const;
+    /// Writes the changed cells of the line at `base` from column `from` (where the cursor
+    /// is), up to `limit`, that go out as their glyphs alone in what is in force; gives the
+    /// column after the last one written.
+    int write_as_is(std::size_t base, int from, int limit);
+    /// The column up to which, from `erasable` (where only blanks in one background are left
+    /// on the line at `base`), an erase is shorter than the changed cells from there on.
+    int erase_serves_to(std::size_t base, int erasable) const;
+    /// Erases the line at `base` from the cell at `index` on, where the cursor is.
+    void erase_rest(std::size_t base, std::size_t index);
     void draw_line(int line);
     void draw_deferred();
     void clear_screen();
@@ -108,6 +121,7 @@ class ScreenWriter {
         enum class From { kCup, kHere, kReturn };
         From from = From::kCup;
         bool rewrite = false;
+        std::size_t across = 0;  ///< what the move across costs
     };
 
     /// The terminal's own clear in its own colours, once while the grid stays so, and the
@@ -125,7 +139,8 @@ class ScreenWriter {
     /// What writing the cells from `from` up to `to` again costs, or kNoWay where one cannot be.
     std::size_t rewrite_cost(int line, int from, int to) const;
     std::size_t horizontal_cost(int line, int from, int to, bool& rewrite) const;
-    void move_horizontally(int line, int from, int to, bool rewrite);
+    /// Moves across as horizontal_cost found cheapest at `cost`.
+    void move_horizontally(int line, int from, int to, bool rewrite, std::size_t cost);
     std::size_t cup_cost(int line, int column) const;
     std::size_t right_cost(int count) const;
     void append_cup(int line, int column);
@@ -133,7 +148,25 @@ class ScreenWriter {
     void put_cell(int line, int column, const Cell& cell);
     void set_attributes(bool bold, bool reversed);
     void set_line_drawing(bool on);
-    void append(std::string_view bytes);
+    /// Adds `bytes` to the buffer, handing it on first where they do not fit.
+    void append(std::string_view bytes) {
+        if (bytes.size() <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            append_long(bytes);
+        }
+    }
+    void append_long(std::string_view bytes);
+    /// Adds a glyph's bytes: all four of its array at once, of which only its length count.
+    void append_glyph(const Glyph& glyph) {
+        if (buffer_.size() - used_ >= glyph.bytes.size()) {
+            std::memcpy(buffer_.data() + used_, glyph.bytes.data(), glyph.bytes.size());
+            used_ += glyph.length;
+        } else {
+            append(glyph.text());
+        }
+    }
     void append_number(int value);
     void flush();
 
@@ -143,6 +176,8 @@ class ScreenWriter {
 
     // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
     std::array<Cell, kCells> shown_{};
+    // Every cell of shown_ is unknown: nothing has been drawn since the last clear.
+    bool shown_unknown_ = true;
     // What this update makes each terminal line show, and whether the cells are known (they
     // are not while the too-small notice stands).
     std::array<Cell, kCells> want_{};
@@ -156,6 +191,8 @@ class ScreenWriter {
     std::array<bool, kCells> placeholder_{};
     // The cells that looked different when this update began.
     std::array<bool, kCells> changed_{};
+    // Whether any cell of each terminal line looked different when this update began.
+    std::array<bool, kRows> line_changed_{};
     bool must_clear_ = true;
     bool notice_shown_ = false;
     // The save prompt's cells the notice shows, and how many; -1 when it shows none.
