@@ -14,6 +14,9 @@ char32_t to_unicode(std::uint8_t code);
 /// The code whose glyph is `ch`, or nothing when code page 437 has no such glyph.
 std::optional<std::uint8_t> from_unicode(char32_t ch);
 
+/// Writes the UTF-8 form of `ch` (at most four bytes) at `out`; gives how many bytes.
+std::size_t encode_utf8(char32_t ch, char* out);
+
 /// Appends the UTF-8 form of `ch` to `out`.
 void append_utf8(std::string& out, char32_t ch);
 

@@ -2,10 +2,6 @@
 // without UTF-8 can show, from its line-drawing set or in reverse video.
 #include "terminal/output/glyph_table.hpp"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
 #include "console/cp437.hpp"
 #include "terminal/output/narrow_glyphs.hpp"
 
@@ -27,10 +23,7 @@ char line_fallback(char letter) {
 Glyph utf8_glyph(std::uint8_t code) {
     Glyph glyph;
     const char32_t ch = cp437::to_unicode(code);
-    std::string text;
-    cp437::append_utf8(text, ch);
-    glyph.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 4));
-    std::memcpy(glyph.bytes.data(), text.data(), glyph.length);
+    glyph.length = static_cast<std::uint8_t>(cp437::encode_utf8(ch, glyph.bytes.data()));
     glyph.blank = ch == U' ' || ch == U'\u00A0';
     glyph.solid = ch == U'\u2588';
     glyph.look = static_cast<std::uint32_t>(ch);
