@@ -386,13 +386,17 @@ void TerminalBackend::State::start() {
     utf8 = charset == Charset::kUtf8 ||
            (charset == Charset::kAsk && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) ||
            (charset == Charset::kAscii && unicode_console(type));
-    decoder = KeyDecoder(utf8);
+    // The decoder is new, as the state is: told the character set, not made again (a second
+    // one, some 4 KiB, would stand on the stack meanwhile).
+    decoder.set_utf8(utf8);
     // In the C locale no high byte is a character, which the decoder assumes until told.
     if (!utf8 && charset == Charset::kAsk) prepare_high_bytes();
     learn_keys();
-    writer = std::make_unique<ScreenWriter>(
+    // Made with new, so that the strings the entry gives are the writer's parameter itself
+    // rather than a second copy on the stack (make_unique would hold one more).
+    writer.reset(new ScreenWriter(
         entry.screen_strings(utf8, colour_hints(type, std::getenv("COLORTERM"))),
-        [this](std::string_view bytes) { write_out(bytes); });
+        [this](std::string_view bytes) { write_out(bytes); }));
     modes = entry.editor_mode_bytes(type);
     cursor = CursorShape(modes.cursor, modes.cursor_reset, modes.asks_cursor);
     enter_bytes = modes.ask + entry.capability("smcup") + entry.capability("enacs") + modes.enter;

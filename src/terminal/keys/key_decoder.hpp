@@ -59,6 +59,9 @@ class KeyDecoder {
     /// set_high_bytes).
     explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
+    /// As the constructor's `utf8`, for a decoder that has taken no byte yet.
+    void set_utf8(bool utf8) { utf8_ = utf8; }
+
     /// The key of each byte 0x80..0xFF in a single-byte locale: a code page 437 code, or
     /// kForeignKey. Until set, every such byte is kForeignKey.
     void set_high_bytes(const std::array<int, 128>& keys) { high_bytes_ = keys; }
