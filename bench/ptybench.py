@@ -103,6 +103,16 @@ ANSWERS = [(b"\x1bP$q q\x1b\\", b"\x1bP1$r2 q\x1b\\"), (b"\x1b[c", b"\x1b[?62;22
 DEFAULT_SIGNALS = [sig for sig in signal.Signals if sig not in (signal.SIGKILL, signal.SIGSTOP)]
 
 
+def processors():
+    """The processor every measured program runs on and the one the harness runs on: the last
+    two this process may use (one, twice, on a machine with a single processor)."""
+    allowed = sorted(os.sched_getaffinity(0))
+    return allowed[-1], allowed[-2] if len(allowed) > 1 else allowed[-1]
+
+
+PROCESSORS = processors()
+
+
 class Pty:
     """One program on the slave side of a new 80 x 25 pseudo-terminal. Every read from the
     master is kept with the time it returned."""
@@ -115,12 +125,21 @@ class Pty:
         slave_name = os.ttyname(slave)
         self.slave_name = slave_name
         os.close(slave)
+        # Every program runs on one processor of its own and the harness on another, the same
+        # ones for every program: no program's figure takes in a move between processors or
+        # caches another program left warm. The child takes the processor set its parent has
+        # when it is made.
+        program_cpu, harness_cpu = PROCESSORS
+        os.sched_setaffinity(0, {program_cpu})
         self.started = time.monotonic()
-        # A new session whose first opened terminal becomes its controlling terminal.
-        self.pid = os.posix_spawnp(
-            argv[0], argv, env, setsid=True, setsigdef=DEFAULT_SIGNALS, setsigmask=[],
-            file_actions=[(os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
-                          (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)])
+        try:
+            # A new session whose first opened terminal becomes its controlling terminal.
+            self.pid = os.posix_spawnp(
+                argv[0], argv, env, setsid=True, setsigdef=DEFAULT_SIGNALS, setsigmask=[],
+                file_actions=[(os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
+                              (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)])
+        finally:
+            os.sched_setaffinity(0, {harness_cpu})
         self.output = bytearray()
         self.chunks = []  # (time the read returned, bytes)
         self.status = None

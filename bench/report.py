@@ -84,40 +84,54 @@ first folder that holds it and sets a handler for every signal the editor catche
 each. The editor's static build (the C library linked in, `cmake --preset static`) is
 measured beside the release build in the full run. The exit is timed from the write of the key to the moment the process has ended (a
 pidfd becomes readable); the floors give the terminal back as the editor does, the way back
-and then the user's modes once the output has drained. No program is pinned to a core: the
-load of the machine falls on all programs of a round alike, and the ratios are taken within
-the round."""
+and then the user's modes once the output has drained. Every program runs on one processor,
+the same for all (the last this harness may use), and the harness on another: no figure takes
+in a move between processors; what else loads the machine falls on all programs of a round
+alike, and the ratios are taken within the round. Peak memory varies from run to run by up to
+some 200 KiB for every dynamically linked program alike: the C library's code is mapped 64 KiB
+at a time around each page touched, and where those windows fall depends on the address the
+library is loaded at, which changes every run."""
 
 
 # What the goals of start-up, memory and exit are up against, found with callgrind, strace
 # and /proc/PID/smaps on the release build (the commands are named in the text);
 # written down with the code it describes, and to be taken again when that changes.
 WHERE = """\
-Start-up. To its first screen the editor runs 1.21 million instructions (`valgrind
---tool=callgrind`, counted the same on every run): the screen writer's first full update
-0.67 million (55 %: 2,000 cells compared, coloured and placed, the deferred colour passes
-tried), the dynamic loader 0.20 million (it binds the 73 library symbols at start-up, -z now,
+Start-up. To its first wait for a key the editor runs 0.68 million instructions (`valgrind
+--tool=callgrind --dump-before=poll`, counted the same on every run; 1.21 million before the
+cuts below): the screen writer's first update 0.21 million (after the terminal's clear every
+cell is known to differ, and a run of cells that fit the colours in force goes out as its
+glyphs), the dynamic loader 0.19 million (it binds the 79 library symbols at start-up, -z now,
 the hardening a Debian build asks for; the floor binds its few lazily), the terminal's set-up
-0.16 million (the terminfo entry parsed, the key table, the screen strings), the frame and the
-page drawn into the grid 0.14 million. Up to its first wait for a key it makes 115 system
-calls, execve included (the floor 37, the floor of the editor's work 97): 57 of them set the
-signal dispositions, one call each, as the floor of the editor's work does too. The floors do none of the rest: what is left above them is the
-editor's own first screen, and the one cut still open is a first update that knows the
-terminal blank and skips the comparisons, which must send the very same bytes.
+0.15 million (the terminfo entry read and parsed, its names looked up as numbers, the key
+table, the screen strings, the glyph table), the frame and the page drawn into the grid 0.12
+million. Up to its first wait it makes 116 system calls, execve included (the floor 37): 57
+set the signal dispositions, one call each, as the floor of the editor's work does too; the
+terminfo search opens four places and looks at two folders. Page faults cost more than
+instructions here: on this machine a first write to a page takes some 2.5 microseconds, a file
+page mapped with its neighbours some 5 (`perf record -e page-faults`): the editor takes 74
+faults to its first wait, the floor 52, most of the difference in the pages of its heap (the
+screen writer's two mirrors of the screen and its glyph table, the terminfo entry, the C++
+runtime's emergency exception pool) and its stack (the console's grid and the editor in
+main). The cuts: -O2 as Debian builds, the code the first screen never runs linked apart
+(cmake/rarely-run.ld), packed relocations, tables without pointers, and the writer's and
+grid's runs of cells.
 
-Pages. Of the editor's peak resident set above the dynamic floor's, some 320 KiB are its own
-binary: its 300 KiB of code and data are mapped 64 KiB at a time around each page touched
-(the kernel's fault-around), and the code of the first screen (terminfo, key table, writer,
-page and frame) spans most of it; 56 KiB are the heap (the writer's two mirrors of the screen
-and its tables, the key decoder's table, the entry's text, the C++ runtime's emergency
-exception pool); 16 KiB more stack (the console and the editor in main, the screen strings).
-The C library's formatting code (printf, with its locale tables: some 250 KiB) is no longer
-touched before the first key. The static build (the C library linked in) has none of the
+Pages. Of the editor's peak resident set, 212 KiB are its own binary (the floor's: 20): its code is loaded at a 64 KiB boundary and what the first screen and leaving never
+run (find, paste, saving, the help, the dialogs, the C++ runtime's exception and demangling
+code) is linked after the rest (cmake/rarely-run.ld), so that of its 196 KiB of code the
+kernel maps the first two 64 KiB windows; 80 KiB are its headers, read-only data and the
+relocated tables, 4 KiB its data. The heap holds 60 KiB (the writer's mirrors and tables, the C++ runtime's
+emergency exception pool, the entry's text; the undo list's rings are made at the first edit),
+the stack 24 KiB (the console and the editor in main), the C library's code about 100 KiB more
+than the floor's: the memory allocator, the signal calls and the string functions lie in
+windows the floor does not touch. The static build (the C library linked in) has none of the
 loader's and few of the library's pages: about 1.1 MiB, below the dynamic floor.
 
 Exit. After F10 the editor writes the last screen's clear and then the way back (two writes),
-puts back the dispositions (55 calls), the terminal's modes once the output has drained,
-and ends; the floor writes once and puts back the modes. On a terminal that never answered,
+puts back the terminal's modes once the output has drained and ends: 16 system calls; the
+dispositions are not put back one by one, since the process ends next with the ending signals
+held. The floor writes once and puts back the modes. On a terminal that never answered,
 leaving waits for answers only as long as the link could still bring one (see the man page,
 TERMINALS): on a pseudo-terminal with nothing between, 100 ms after the questions and the
 bytes' time at the line's speed; behind ssh or while a line is still sending, the whole 3 s."""
