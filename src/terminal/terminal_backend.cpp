@@ -394,9 +394,9 @@ void TerminalBackend::State::start() {
     learn_keys();
     // Made with new, so that the strings the entry gives are the writer's parameter itself
     // rather than a second copy on the stack (make_unique would hold one more).
-    writer.reset(new ScreenWriter(
-        entry.screen_strings(utf8, colour_hints(type, std::getenv("COLORTERM"))),
-        [this](std::string_view bytes) { write_out(bytes); }));
+    writer.reset(
+        new ScreenWriter(entry.screen_strings(utf8, colour_hints(type, std::getenv("COLORTERM"))),
+                         [this](std::string_view bytes) { write_out(bytes); }));
     modes = entry.editor_mode_bytes(type);
     cursor = CursorShape(modes.cursor, modes.cursor_reset, modes.asks_cursor);
     enter_bytes = modes.ask + entry.capability("smcup") + entry.capability("enacs") + modes.enter;
