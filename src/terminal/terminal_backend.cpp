@@ -23,7 +23,6 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +40,7 @@
 
 #include "console/cp437.hpp"
 #include "console/ending_signals.hpp"
+#include "system/clock.hpp"
 #include "system/write_all.hpp"
 #include "terminal/cursor_shape.hpp"
 #include "terminal/keys/key_decoder.hpp"
@@ -66,14 +66,8 @@ std::string system_error(const char* what) {
 // never will, so leaving later waits for nothing.
 constexpr long long kAnswerWindowMs = 3000;
 
-// The clock through its system call rather than the C library's wrapper: the wrapper lies in
-// a part of the library that nothing else the editor runs before its first screen touches, and
-// mapping it costs 64 KiB more memory from the start; the call costs under a microsecond, a
-// few times a key.
 long long now_ms() {
-    timespec ts{};
-    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return sys::monotonic_ms();
 }
 
 // How long a terminal that reads a question takes to answer it: its own reaction on a loaded
