@@ -44,34 +44,33 @@ unsigned char symbol_binding(const Symbol& symbol) {
 
 // The kernel's clock_gettime in its vDSO, or nullptr: under its name on x86 and on arm64.
 ClockCall find_in_vdso() {
-    const unsigned long image = getauxval(AT_SYSINFO_EHDR);
-    if (image == 0) return nullptr;
-    const auto base = static_cast<std::uintptr_t>(image);
-    const auto* header = reinterpret_cast<const Header*>(base);
+    // The one address the kernel gives as a number. NOLINTNEXTLINE(performance-no-int-to-ptr)
+    const auto* image = reinterpret_cast<const char*>(getauxval(AT_SYSINFO_EHDR));
+    if (image == nullptr) return nullptr;
+    const auto* header = reinterpret_cast<const Header*>(image);
     if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != kClass) {
         return nullptr;
     }
-    // Where the image was linked to be and where it is: the first segment starts the file.
-    const auto* segments = reinterpret_cast<const ProgramHeader*>(base + header->e_phoff);
-    std::uintptr_t bias = 0;
-    bool loaded = false;
+    // Where the image was linked to be and where it is: the first segment starts the file, so
+    // an address it was linked at is found that far from the image's start.
+    const auto* segments = reinterpret_cast<const ProgramHeader*>(image + header->e_phoff);
+    const char* linked_at_zero = nullptr;
     const Dynamic* dynamic = nullptr;
     for (int i = 0; i < header->e_phnum; ++i) {
-        if (segments[i].p_type == PT_LOAD && !loaded) {
-            bias = base + segments[i].p_offset - segments[i].p_vaddr;
-            loaded = true;
+        if (segments[i].p_type == PT_LOAD && linked_at_zero == nullptr) {
+            linked_at_zero = image + segments[i].p_offset - segments[i].p_vaddr;
         }
         if (segments[i].p_type == PT_DYNAMIC) {
-            dynamic = reinterpret_cast<const Dynamic*>(base + segments[i].p_offset);
+            dynamic = reinterpret_cast<const Dynamic*>(image + segments[i].p_offset);
         }
     }
-    if (!loaded || dynamic == nullptr) return nullptr;
+    if (linked_at_zero == nullptr || dynamic == nullptr) return nullptr;
     const char* names = nullptr;
     const Symbol* symbols = nullptr;
     const Elf32_Word* hash = nullptr;
     for (const Dynamic* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
-        const std::uintptr_t at = bias + entry->d_un.d_ptr;
-        if (entry->d_tag == DT_STRTAB) names = reinterpret_cast<const char*>(at);
+        const char* at = linked_at_zero + entry->d_un.d_ptr;
+        if (entry->d_tag == DT_STRTAB) names = at;
         if (entry->d_tag == DT_SYMTAB) symbols = reinterpret_cast<const Symbol*>(at);
         if (entry->d_tag == DT_HASH) hash = reinterpret_cast<const Elf32_Word*>(at);
     }
@@ -85,7 +84,12 @@ ClockCall find_in_vdso() {
         const char* name = names + symbol.st_name;
         if (std::strcmp(name, "__vdso_clock_gettime") == 0 ||
             std::strcmp(name, "__kernel_clock_gettime") == 0) {
-            return reinterpret_cast<ClockCall>(bias + symbol.st_value);
+            // A function's address as the pointer it is: the same bits.
+            const char* address = linked_at_zero + symbol.st_value;
+            ClockCall call = nullptr;
+            static_assert(sizeof call == sizeof address);
+            std::memcpy(&call, &address, sizeof call);
+            return call;
         }
     }
     return nullptr;
