@@ -49,19 +49,15 @@ char hex_digit(int value) {
     return static_cast<char>(static_cast<unsigned char>(value - 10 + 'A'));
 }
 
-namespace {
-
-constexpr char kHexDigitChars[] = "0123456789ABCDEF";
-
-}  // namespace
-
 int to_hex6(sys::Text& buffer, std::int32_t value) {
     buffer.fill(0);
-    int index = kHexDigits - 1;
     for (int i = 0; i < kHexDigits; ++i) {
-        const char digit = kHexDigitChars[(value >> (4 * (kHexDigits - 1 - i))) & 0xF];
-        buffer[static_cast<std::size_t>(i)] = digit;
-        if (digit != '0' && i >= 1 && index == kHexDigits - 1) index = i;
+        buffer[static_cast<std::size_t>(i)] =
+            hex_digit((value >> (4 * (kHexDigits - 1 - i))) & 0xF);
+    }
+    int index = kHexDigits - 1;
+    for (int i = kHexDigits - 2; i >= 1; --i) {
+        if (buffer[static_cast<std::size_t>(i)] != '0') index = i;
     }
     return index;
 }
@@ -71,8 +67,8 @@ int to_hex6(sys::Text& buffer, std::int32_t value) {
 int two_digit_form(sys::Text& buffer, std::uint8_t byte) {
     buffer.fill(0);
     buffer[0] = buffer[1] = buffer[2] = buffer[3] = '0';
-    buffer[4] = kHexDigitChars[byte >> 4];
-    buffer[5] = kHexDigitChars[byte & 0xF];
+    buffer[4] = hex_digit(byte >> 4);
+    buffer[5] = hex_digit(byte & 0xF);
     return kHexDigits - 2;
 }
 

@@ -3,12 +3,12 @@
 #include "system/clock.hpp"
 
 #include <elf.h>
+#include <link.h>
 #include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace sys {
@@ -16,31 +16,19 @@ namespace {
 
 using ClockCall = int (*)(clockid_t, timespec*);
 
-#if UINTPTR_MAX == UINT64_MAX
-using Header = Elf64_Ehdr;
-using ProgramHeader = Elf64_Phdr;
-using Dynamic = Elf64_Dyn;
-using Symbol = Elf64_Sym;
-constexpr unsigned char kClass = ELFCLASS64;
+// The image is the process's own kind of ELF; a symbol's type and binding read the same in
+// both kinds.
+using Header = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
+using Dynamic = ElfW(Dyn);
+using Symbol = ElfW(Sym);
+constexpr unsigned char kClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
 unsigned char symbol_type(const Symbol& symbol) {
     return ELF64_ST_TYPE(symbol.st_info);
 }
 unsigned char symbol_binding(const Symbol& symbol) {
     return ELF64_ST_BIND(symbol.st_info);
 }
-#else
-using Header = Elf32_Ehdr;
-using ProgramHeader = Elf32_Phdr;
-using Dynamic = Elf32_Dyn;
-using Symbol = Elf32_Sym;
-constexpr unsigned char kClass = ELFCLASS32;
-unsigned char symbol_type(const Symbol& symbol) {
-    return ELF32_ST_TYPE(symbol.st_info);
-}
-unsigned char symbol_binding(const Symbol& symbol) {
-    return ELF32_ST_BIND(symbol.st_info);
-}
-#endif
 
 // The kernel's clock_gettime in its vDSO, or nullptr: under its name on x86 and on arm64.
 ClockCall find_in_vdso() {

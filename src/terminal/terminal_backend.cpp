@@ -66,10 +66,6 @@ std::string system_error(const char* what) {
 // never will, so leaving later waits for nothing.
 constexpr long long kAnswerWindowMs = 3000;
 
-long long now_ms() {
-    return sys::monotonic_ms();
-}
-
 // How long a terminal that reads a question takes to answer it: its own reaction on a loaded
 // machine, as a margin.
 constexpr long long kReactionMs = 100;
@@ -306,7 +302,7 @@ void TerminalBackend::State::await_answers() {
             continue;
         }
         if (key != kNoKey && key != kNeedMore) continue;
-        const long long now = now_ms();
+        const long long now = sys::monotonic_ms();
         const long long rest_due = decoder.due();
         if (key == kNeedMore && rest_due <= now) {
             if (!read_early_bytes()) decoder.expire();
@@ -465,7 +461,7 @@ void TerminalBackend::State::draw() {
 // terminal takes to answer. Rounds whose time ran out are owed no more.
 void TerminalBackend::State::ask_answers() {
     if (!modes.asks_cursor) return;
-    const long long now = now_ms();
+    const long long now = sys::monotonic_ms();
     if (now >= asked_ms + kAnswerWindowMs) answer_rounds = 0;
     ++answer_rounds;
     asked_ms = now;
@@ -497,7 +493,7 @@ void TerminalBackend::State::handle_wake() {
         // Returns at once when a continue has come since the stop was asked for.
         signals::stop_process();
         // The time stopped is no pause between the bytes that wait.
-        decoder.resume(now_ms());
+        decoder.resume(sys::monotonic_ms());
         // Every stop asked for before the continue is served; the continue's own byte is read
         // with the rest, for one redraw.
         woke_stopped = false;
@@ -519,7 +515,7 @@ void TerminalBackend::State::read_input() {
     if (room.empty()) return;
     const ssize_t count = read(STDIN_FILENO, room.data(), room.size());
     if (count > 0) {
-        const long long now = now_ms();
+        const long long now = sys::monotonic_ms();
         const auto got = static_cast<std::size_t>(count);
         // Read while the terminal has held more since the last read: one backlog with what
         // came before it, so a key that waits for its room is not split by the wait, and
@@ -620,7 +616,7 @@ int TerminalBackend::read_key() {
         int timeout = -1;
         if (key == kNeedMore) {
             // The rest of a sequence comes in its time or not at all.
-            const long long left = st.decoder.due() - now_ms();
+            const long long left = st.decoder.due() - sys::monotonic_ms();
             if (left <= 0) {
                 if (!st.read_early_bytes()) st.decoder.expire();
                 continue;
@@ -661,7 +657,7 @@ int TerminalBackend::waiting_key() {
         if (st.input_closed || ending_signals::pending() != 0) return kEndOfInput;
         const int key = st.next_decoded();
         if (key != kNoKey && key != kNeedMore) return key;
-        if (key == kNeedMore && st.decoder.due() <= now_ms()) {
+        if (key == kNeedMore && st.decoder.due() <= sys::monotonic_ms()) {
             if (!st.read_early_bytes()) st.decoder.expire();
             continue;
         }
@@ -691,11 +687,11 @@ void TerminalBackend::wait(int milliseconds) {
     // at once, so the screen stays right.
     State& st = *state_;
     if (st.draw_due) st.draw();
-    st.wait_began_ms = now_ms();
+    st.wait_began_ms = sys::monotonic_ms();
     const long long deadline = st.wait_began_ms + milliseconds;
     for (;;) {
         if (st.input_closed || ending_signals::pending() != 0) return;
-        const long long left = deadline - now_ms();
+        const long long left = deadline - sys::monotonic_ms();
         if (left <= 0) return;
         pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(st.decoder.full() ? 0 : POLLIN), 0},
                          {st.wake_read, POLLIN, 0}};
