@@ -313,10 +313,15 @@ class FuzzBackend : public console::Backend {
             return key;
         }
         const Context where = context();
-        if (where == Context::kDialog && in_find_entry() &&
-            (key == 13 || key == (console::kExtended | scan::kF8))) {
-            find_ended_ = true;
-            stopped_ = asked_ = false;
+        if (where == Context::kDialog && in_find_entry()) {
+            if (key == 13 || key == (console::kExtended | scan::kF8)) {
+                find_ended_ = true;
+                stopped_ = asked_ = false;
+            } else if (key == 27) {
+                // Escape closes the entry unsearched, after a refused Enter too: the search
+                // that ran before it was judged then.
+                find_ended_ = false;
+            }
         }
         if (where == Context::kAnswer) {
             asked_ = true;
