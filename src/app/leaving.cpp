@@ -17,7 +17,7 @@ void quit_editor(Editor& e, console::Console& c) {
     e.finished = true;
     // The cleared screen shows before the terminal is given back: without an alternate
     // screen it is what the user is left with.
-    c.present();
+    c.present_last();
 }
 
 std::string leaving_note(const Editor& e) {

@@ -53,6 +53,9 @@ class Backend {
     virtual ~Backend() = default;
     /// Shows the grid; called before every blocking wait, so it sends only what changed.
     virtual void present(const CellGrid& grid) = 0;
+    /// Shows the grid the run ends with: no key is read after it. A terminal may hold it back
+    /// and send it with what gives the terminal back, in one write.
+    virtual void present_last(const CellGrid& grid) { present(grid); }
     /// Blocks until the next key: 1..255 for an ordinary key, kExtended | scan code for an
     /// extended one, kForeignKey, kEndOfInput, or a paste from kPasteBegin to kPasteEnd.
     virtual int read_key() = 0;

@@ -122,9 +122,10 @@ class Console {
     /// the terminal is sent only the cells that differ from what it shows.
     void restore(const CellGrid& saved) { grid_ = saved; }
 
-    /// Shows the screen as it stands now, without waiting for a key: the last screen, as the
-    /// run ends.
+    /// Shows the screen as it stands now, without waiting for a key (progress during work).
     void present() { backend_.present(grid_); }
+    /// Shows the screen the run ends with; no key is read after it.
+    void present_last() { backend_.present_last(grid_); }
 
   private:
     /// The next key from the backend, read for `reading`, with characters foreign to the

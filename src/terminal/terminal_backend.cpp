@@ -167,6 +167,7 @@ struct TerminalBackend::State {
     bool key_too_small = false;  // the terminal was too small for the screen when it came
 
     std::unique_ptr<ScreenWriter> writer;
+    std::string* held = nullptr;     // where the writer's bytes go instead of the terminal
     const CellGrid* last = nullptr;  // the grid as last presented; the console's own
     bool draw_due = false;           // presented while keys were waiting: drawn before a wait
     std::string enter_bytes;         // take the screen: alternate screen, line-drawing set, modes
@@ -186,7 +187,8 @@ struct TerminalBackend::State {
     int columns = 0;
 
     void release();
-    void give_back(bool stopping = false);
+    void give_back(bool stopping = false, std::string_view first = {});
+    long long answers_due() const;
     void ask_answers();
     void restore_now();
     void take_back();
@@ -207,19 +209,29 @@ struct TerminalBackend::State {
     int next_decoded();
     bool take_identity(bool running);
     std::string modes_off() const;
-    void await_answers();
+    void await_answers(long long due);
 };
 
 void TerminalBackend::State::release() {
-    // The last screen, where keys typed ahead put off drawing it.
-    if (draw_due && ending_signals::pending() == 0) draw();
-    give_back();
+    // The last screen, where keys typed ahead or the leaving put off drawing it. It goes out
+    // with the way back, in one write, unless answers may still come: then it shows while
+    // they are awaited.
+    std::string last_screen;
+    if (draw_due && ending_signals::pending() == 0) {
+        if (!must_enter && answers_due() <= sys::monotonic_ms()) held = &last_screen;
+        draw();
+        held = nullptr;
+    }
+    give_back(false, last_screen);
     if (handlers) {
         signals::uninstall(process_ends);
         handlers = false;
     }
-    if (wake_read >= 0) close(wake_read);
-    if (wake_write >= 0) close(wake_write);
+    // The end of the process closes the wake-up pipe.
+    if (!process_ends) {
+        if (wake_read >= 0) close(wake_read);
+        if (wake_write >= 0) close(wake_write);
+    }
     wake_read = wake_write = -1;
 }
 
@@ -227,14 +239,17 @@ void TerminalBackend::State::release() {
 // while it waits for the answers or writes the way back ends the wait at once, and the way back
 // is then written as a signal's way out writes it. Whatever comes, the terminal gets its
 // screen, modes and cursor back.
-void TerminalBackend::State::give_back(bool stopping) {
+// `first` goes out ahead of the way back, in the same write.
+void TerminalBackend::State::give_back(bool stopping, std::string_view first) {
     if (entered) {
         // A stop gives the terminal back at once: the answers still to come are passed over
         // when the editor reads again, and keys typed meanwhile stay for it.
-        if (!stopping) await_answers();
+        if (!stopping) await_answers(answers_due());
+        std::string out(first);
+        out += restore_bytes;
         // On the way out after a signal the terminal may not be reading (a stalled
         // connection, a full pty): nothing may wait for it then.
-        if (ending_signals::pending() != 0 || !write_out(restore_bytes)) restore_now();
+        if (ending_signals::pending() != 0 || !write_out(out)) restore_now();
     }
     // Exactly the modes the user had; once the run is to end, at once.
     if (modes_set) set_modes(user_modes, ending_signals::pending() != 0 ? TCSANOW : TCSADRAIN);
@@ -286,15 +301,18 @@ bool TerminalBackend::State::take_identity(bool running) {
     return true;
 }
 
+// When the answers still owed are due at the latest; 0 when none are.
+long long TerminalBackend::State::answers_due() const {
+    return answer_rounds > 0 ? answers_due_ms(asked_ms, editor_modes, kAnswerWindowMs) : 0;
+}
+
 // Before the editor leaves, the answers still on their way are read, so that the user's
 // cursor shape is known and no answer arrives after the editor has gone, where the shell would
 // take it for typing. A terminal that answers does so within kAnswerWindowMs of the questions,
-// and on a link that answers_due_ms() can measure sooner; one that has had that long and said
-// nothing is not waited for. Keys typed meanwhile go with the editor. Once the run is to end,
-// only the answers already there are read.
-void TerminalBackend::State::await_answers() {
-    const long long due =
-        answer_rounds > 0 ? answers_due_ms(asked_ms, editor_modes, kAnswerWindowMs) : 0;
+// and on a link that answers_due_ms() can measure sooner (`due`); one that has had that long
+// and said nothing is not waited for. Keys typed meanwhile go with the editor. Once the run is
+// to end, only the answers already there are read.
+void TerminalBackend::State::await_answers(long long due) {
     while (answer_rounds > 0 && !input_closed) {
         const int key = decoder.next();
         if (key == kTerminalReply) {
@@ -386,7 +404,13 @@ void TerminalBackend::State::start() {
     // rather than a second copy on the stack (make_unique would hold one more).
     writer.reset(
         new ScreenWriter(entry.screen_strings(utf8, colour_hints(type, std::getenv("COLORTERM"))),
-                         [this](std::string_view bytes) { write_out(bytes); }));
+                         [this](std::string_view bytes) {
+                             if (held != nullptr) {
+                                 held->append(bytes);
+                             } else {
+                                 write_out(bytes);
+                             }
+                         }));
     modes = entry.editor_mode_bytes(type);
     cursor = CursorShape(modes.cursor, modes.cursor_reset, modes.asks_cursor);
     enter_bytes = modes.ask + entry.capability("smcup") + entry.capability("enacs") + modes.enter;
@@ -587,6 +611,12 @@ void TerminalBackend::present(const CellGrid& grid) {
         return;
     }
     state_->draw();
+}
+
+void TerminalBackend::present_last(const CellGrid& grid) {
+    // Drawn as the terminal is given back, or before a wait should a key be read after all.
+    state_->last = &grid;
+    state_->draw_due = true;
 }
 
 // The next key the decoder holds, kNoKey or kNeedMore; the terminal's answers are taken out

@@ -33,6 +33,7 @@ class TerminalBackend : public Backend {
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     void present(const CellGrid& grid) override;
+    void present_last(const CellGrid& grid) override;
     int read_key() override;
     int waiting_key() override;
     bool too_small() const override;
