@@ -1,8 +1,10 @@
 // The program entry: checks the command line and the terminal, runs the editor in the
 // terminal, and ends with the run's status or by the signal that ended it.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
         morvant::Editor editor;
         status = morvant::run_editor(editor, console, argv[1]);
         note = morvant::leaving_note(editor);
+        // The process ends next: the memory freed from here on is not handed back to the
+        // system a piece at a time, as the end hands all of it back at once.
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
     } catch (const console::TerminalError& error) {
         console::ending_signals::write_error(std::string("morvant: ") + error.what() + "\n");
         return console::ending_signals::finish(1);
