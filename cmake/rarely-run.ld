@@ -5,8 +5,9 @@
    small for the screen, on a terminal's answer, with --help or --version, on a failure (the
    C++ runtime's exceptions, the unwinder, the demangler of the message of an exception no
    one caught), or the compiler's own cold parts of functions. A name that matches nothing
-   costs nothing; a file or function missing from the list only costs pages. Used with the
-   default linker script, which places everything else. */
+   costs nothing; a file or function missing from the list only costs pages. It follows
+   .fini, so that the few bytes the end of the process runs lie beside the rest of the code
+   it runs. Used with the default linker script, which places everything else. */
 SECTIONS
 {
   .text.rarely :
@@ -52,4 +53,4 @@ SECTIONS
     *libgcc_eh.a:unwind-dw2-fde-dip.o(.text .text.*)
   }
 }
-INSERT AFTER .text;
+INSERT AFTER .fini;
