@@ -80,7 +80,7 @@ int CellGrid::write(std::string_view text) {
 }
 
 void CellGrid::clear() {
-    cells_.fill(Cell{' ', fg_, bg_});
+    fill_cells(cells_, Cell{' ', fg_, bg_});
     column_ = 1;
     row_ = 1;
 }

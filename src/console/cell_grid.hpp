@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,19 @@ struct Cell {
     std::uint8_t bg = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+/// Sets every cell of `cells` to `value`: the cell copied, then the copies doubled, where a
+/// fill would store three bytes at a time.
+template <std::size_t N>
+void fill_cells(std::array<Cell, N>& cells, Cell value) {
+    static_assert(N > 0);
+    cells[0] = value;
+    for (std::size_t done = 1; done < N;) {
+        const std::size_t count = done < N - done ? done : N - done;
+        std::memcpy(&cells[done], &cells[0], count * sizeof(Cell));
+        done += count;
+    }
+}
 
 /// The screen in memory; every write the editor makes lands here first.
 class CellGrid {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -117,6 +119,25 @@ TEST(CellGridTest, ClearUsesTheCurrentColours) {
     cleared.write("junk");
     cleared.clear();
     EXPECT_TRUE(fresh == cleared);
+}
+
+// The doubling copies reach every cell, at lengths that are and are not powers of two.
+template <std::size_t N>
+void expect_filled() {
+    std::array<Cell, N> cells{};
+    for (Cell& cell : cells) cell = Cell{'x', 1, 2};
+    const Cell blank{' ', 7, 4};
+    fill_cells(cells, blank);
+    for (std::size_t i = 0; i < N; ++i) ASSERT_EQ(cells[i], blank) << "cell " << i << " of " << N;
+}
+
+TEST(CellGridTest, FillCellsSetsEveryCell) {
+    expect_filled<1>();
+    expect_filled<2>();
+    expect_filled<3>();
+    expect_filled<5>();
+    expect_filled<64>();
+    expect_filled<kCells>();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ bool is_terminal_clear(const CellGrid& grid) {
 }
 
 void ScreenWriter::invalidate() {
-    shown_.fill(kUnknownCell);
+    fill_cells(shown_, kUnknownCell);
     shown_unknown_ = true;
     must_clear_ = true;
     notice_shown_ = false;
@@ -170,7 +170,7 @@ void ScreenWriter::clear_screen() {
     forget_state();
     if (strings_.reset_ends_acs) acs_ = 0;
     if (!strings_.clear.empty()) line_ = column_ = 0;
-    shown_.fill(kUnknownCell);
+    fill_cells(shown_, kUnknownCell);
     shown_unknown_ = true;
     must_clear_ = false;
 }
