@@ -30,10 +30,12 @@ constexpr int cell_column(std::size_t index) {
 }
 
 /// One screen cell: a code page 437 code in its colours.
+/// No default values: a screen of cells is filled as a whole (fill_cells), where default
+/// values would be stored cell by cell.
 struct Cell {
-    std::uint8_t code = ' ';
-    std::uint8_t fg = 7;
-    std::uint8_t bg = 0;
+    std::uint8_t code;
+    std::uint8_t fg;
+    std::uint8_t bg;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -55,7 +57,7 @@ class CellGrid {
   public:
     /// A blank screen in light grey on black, the cursor at 1,1: what clear() leaves with the
     /// colours a grid starts with.
-    CellGrid() = default;
+    CellGrid() { fill_cells(cells_, Cell{' ', fg_, bg_}); }
 
     void set_text_colour(int colour) { fg_ = static_cast<std::uint8_t>(colour & 7); }
     void set_background(int colour) { bg_ = static_cast<std::uint8_t>(colour & 7); }
@@ -113,7 +115,7 @@ class CellGrid {
     void next_row();
     void scroll_up();
 
-    std::array<Cell, kCells> cells_{};
+    std::array<Cell, kCells> cells_;
     int column_ = 1;
     int row_ = 1;
     std::uint8_t fg_ = 7;

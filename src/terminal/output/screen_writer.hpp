@@ -174,8 +174,9 @@ class ScreenWriter {
     Sink sink_;
     GlyphTable glyphs_;
 
-    // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn.
-    std::array<Cell, kCells> shown_{};
+    // What the terminal shows, by terminal line; a cell with fg kUnknown is redrawn. Filled
+    // when the writer is made (invalidate()).
+    std::array<Cell, kCells> shown_;
     // Every cell of shown_ is unknown: nothing has been drawn since the last clear.
     bool shown_unknown_ = true;
     // What this update makes each terminal line show, and whether the cells are known (they
