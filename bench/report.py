@@ -97,41 +97,54 @@ library is loaded at, which changes every run."""
 # and /proc/PID/smaps on the release build (the commands are named in the text);
 # written down with the code it describes, and to be taken again when that changes.
 WHERE = """\
-Start-up. To its first wait for a key the editor runs 0.68 million instructions (`valgrind
+Start-up. To its first wait for a key the editor runs 0.63 million instructions (`valgrind
 --tool=callgrind --dump-before=poll`, counted the same on every run; 1.21 million before the
-cuts below): the screen writer's first update 0.21 million (after the terminal's clear every
-cell is known to differ, and a run of cells that fit the colours in force goes out as its
-glyphs), the dynamic loader 0.19 million (it binds the 79 library symbols at start-up, -z now,
-the hardening a Debian build asks for; the floor binds its few lazily), the terminal's set-up
-0.15 million (the terminfo entry read and parsed, its names looked up as numbers, the key
-table, the screen strings, the glyph table), the frame and the page drawn into the grid 0.12
-million. Up to its first wait it makes 116 system calls, execve included (the floor 37): 57
+cuts below), the floor 0.14 million to its read of a key (`--dump-before=read`): the screen
+writer's first update 0.20 million (after the terminal's clear every cell is known to
+differ, and a run of cells that fit the colours in force goes out as its glyphs), the dynamic
+loader 0.19 million (the floor's 0.13; the editor binds its 81 library symbols at start-up,
+-z now, the hardening a Debian build asks for, the floor its 17), the terminal's set-up 0.12
+million (the terminfo entry read and parsed, its names looked up as numbers, the key table,
+the screen strings, the glyph table), the frame and the page drawn into the grid 0.11
+million. Up to its first wait it makes 115 system calls, execve included (the floor 37): 57
 set the signal dispositions, one call each, as the floor of the editor's work does too; the
 terminfo search opens four places and looks at two folders. Page faults cost more than
-instructions here: on this machine a first write to a page takes some 2.5 microseconds, a file
-page mapped with its neighbours some 5 (`perf record -e page-faults`): the editor takes 74
-faults to its first wait, the floor 52, most of the difference in the pages of its heap (the
-screen writer's two mirrors of the screen and its glyph table, the terminfo entry, the C++
-runtime's emergency exception pool) and its stack (the console's grid and the editor in
-main). The cuts: -O2 as Debian builds, the code the first screen never runs linked apart
-(cmake/rarely-run.ld), packed relocations, tables without pointers, and the writer's and
-grid's runs of cells.
+instructions here: on this machine a first write to a page takes some 2.5 microseconds, a
+file page mapped with its neighbours some 5 (`perf record -e page-faults`): the editor takes
+79 faults to its first screen, the floor 55 (minflt in /proc/PID/stat), most of the
+difference in the pages of its heap (the screen writer's two mirrors of the screen and its
+glyph table, the terminfo entry, the C++ runtime's emergency exception pool) and its stack
+(the console's grid and the editor in main). What is left is the editor's own work, which
+the floor, handed the finished bytes, does not do: reading the terminal's description,
+drawing the page into the grid and turning the grid into the terminal's bytes. The cuts: -O2
+as Debian builds, the code the first screen never runs linked apart (cmake/rarely-run.ld),
+packed relocations, tables without pointers, the writer's and grid's runs of cells, and
+screens of cells filled whole rather than cell by cell. The start-up ratio moves by some 0.05
+from one run of this bench to the next, and by as much from one size to another within a
+run, though every size starts the same way.
 
-Pages. Of the editor's peak resident set, 212 KiB are its own binary (the floor's: 20): its code is loaded at a 64 KiB boundary and what the first screen and leaving never
-run (find, paste, saving, the help, the dialogs, the C++ runtime's exception and demangling
-code) is linked after the rest (cmake/rarely-run.ld), so that of its 196 KiB of code the
-kernel maps the first two 64 KiB windows; 80 KiB are its headers, read-only data and the
-relocated tables, 4 KiB its data. The heap holds 60 KiB (the writer's mirrors and tables, the C++ runtime's
-emergency exception pool, the entry's text; the undo list's rings are made at the first edit),
-the stack 24 KiB (the console and the editor in main), the C library's code about 100 KiB more
-than the floor's: the memory allocator, the signal calls and the string functions lie in
-windows the floor does not touch. The static build (the C library linked in) has none of the
-loader's and few of the library's pages: about 1.1 MiB, below the dynamic floor.
+Pages. Of the editor's peak resident set, 204 KiB are its own binary (the floor's: 20): its
+code is loaded at a 64 KiB boundary and what the first screen and leaving never run (find,
+paste, saving, the help, the dialogs, the C++ runtime's exception and demangling code) is
+linked after the rest (cmake/rarely-run.ld), so that of its 196 KiB of code the kernel maps
+the first two 64 KiB windows; 72 KiB are its headers, read-only data and the relocated
+tables, 4 KiB its data. The heap holds 60 KiB (the writer's mirrors and tables, the C++
+runtime's emergency exception pool, the entry's text; the undo list's rings are made at the
+first edit), the stack 24 KiB (the console and the editor in main; the floor's 12). The C
+library's pages are 0.8 to 1.1 MiB for the editor and the floor alike, with the address the
+library is loaded at; the editor touches more of it (the memory allocator, the signal calls,
+the string functions), in windows the floor may or may not have mapped. The static build (the C library linked
+in) has none of the loader's and few of the library's pages: about 1.1 MiB, below the dynamic
+floor.
 
-Exit. After F10 the editor writes the last screen's clear and then the way back (two writes),
-puts back the terminal's modes once the output has drained and ends: 16 system calls; the
-dispositions are not put back one by one, since the process ends next with the ending signals
-held. The floor writes once and puts back the modes. On a terminal that never answered,
+Exit. After F10 the editor sends the last screen's clear and the way back in one write (the
+clear alone first only while answers to its questions may still come, so that it shows
+during that wait), puts back the terminal's modes once the output has drained and ends: 7
+system calls after the key is read, the floor 6. The dispositions are not put back one by
+one and the wake-up pipe is not closed, since the process ends next with the ending signals
+held; the memory freed on the way out is not trimmed off the heap (two brk calls that cost
+some 37 microseconds here), and the bytes the end of the process runs (_fini) lie beside the
+code it runs rather than in a window of their own. On a terminal that never answered,
 leaving waits for answers only as long as the link could still bring one (see the man page,
 TERMINALS): on a pseudo-terminal with nothing between, 100 ms after the questions and the
 bytes' time at the line's speed; behind ssh or while a line is still sending, the whole 3 s."""
