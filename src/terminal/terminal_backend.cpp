@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -187,7 +188,8 @@ struct TerminalBackend::State {
     int columns = 0;
 
     void release();
-    void give_back(bool stopping = false, std::string_view first = {});
+    void give_back(bool stopping = false, std::string_view first = {},
+                   std::optional<long long> due = {});
     long long answers_due() const;
     void ask_answers();
     void restore_now();
@@ -217,12 +219,18 @@ void TerminalBackend::State::release() {
     // with the way back, in one write, unless answers may still come: then it shows while
     // they are awaited.
     std::string last_screen;
+    // When the answers owed are due, found once: drawing the last screen asks nothing more
+    // unless it takes the screen again.
+    std::optional<long long> due;
     if (draw_due && ending_signals::pending() == 0) {
-        if (!must_enter && answers_due() <= sys::monotonic_ms()) held = &last_screen;
+        if (!must_enter) {
+            due = answers_due();
+            if (*due <= sys::monotonic_ms()) held = &last_screen;
+        }
         draw();
         held = nullptr;
     }
-    give_back(false, last_screen);
+    give_back(false, last_screen, due);
     if (handlers) {
         signals::uninstall(process_ends);
         handlers = false;
@@ -239,12 +247,14 @@ void TerminalBackend::State::release() {
 // while it waits for the answers or writes the way back ends the wait at once, and the way back
 // is then written as a signal's way out writes it. Whatever comes, the terminal gets its
 // screen, modes and cursor back.
-// `first` goes out ahead of the way back, in the same write.
-void TerminalBackend::State::give_back(bool stopping, std::string_view first) {
+// `first` goes out ahead of the way back, in the same write; `due` is answers_due() where the
+// caller has it.
+void TerminalBackend::State::give_back(bool stopping, std::string_view first,
+                                       std::optional<long long> due) {
     if (entered) {
         // A stop gives the terminal back at once: the answers still to come are passed over
         // when the editor reads again, and keys typed meanwhile stay for it.
-        if (!stopping) await_answers(answers_due());
+        if (!stopping) await_answers(due ? *due : answers_due());
         std::string out(first);
         out += restore_bytes;
         // On the way out after a signal the terminal may not be reading (a stalled
